@@ -1,0 +1,13 @@
+# The shipped library: every layer whole, the real scheduling and the real capture library.
+get_property(layers GLOBAL PROPERTY RAVO_LAYERS)
+list(TRANSFORM layers REPLACE ".+" "$<TARGET_OBJECTS:\\0>" OUTPUT_VARIABLE objects)
+
+add_library(RavoSWEcatEngine SHARED ${objects})
+target_link_libraries(RavoSWEcatEngine PRIVATE ravo_scheduling ravo_platform ravo_pcap)
+target_include_directories(RavoSWEcatEngine INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+
+if(WIN32)
+    set_target_properties(RavoSWEcatEngine PROPERTIES PREFIX "")
+else()
+    target_link_options(RavoSWEcatEngine PRIVATE LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/exports.map)
+endif()
