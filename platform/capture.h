@@ -1,0 +1,52 @@
+// Raw Ethernet frames through the packet-capture library.
+#pragma once
+
+#include "platform/sync.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct pcap;
+
+namespace ravo::platform
+{
+
+struct AdapterName
+{
+    std::string device;
+    std::string description;
+};
+
+// The computer's adapters in the capture library's order. False, with the library's text, when it fails.
+bool ListAdapters(std::vector<AdapterName>& adapters, std::string& error);
+
+// One adapter: promiscuous, blind to its own frames, with immediate delivery and reads that never block.
+// Send may run beside any call but Open and Close; calls of Receive must not overlap.
+class Capture
+{
+public:
+    Capture() = default;
+    ~Capture() { Close(); }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    bool Open(const char* device) noexcept;
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return m_handle != nullptr; }
+
+    bool Send(std::span<const uint8_t> frame) noexcept;
+
+    // The next frame, valid until the next call; empty when none waits.
+    std::span<const uint8_t> Receive() noexcept;
+
+    // For Event::WaitUntil: readable when a frame waits. None where the capture library offers no handle,
+    // and while the adapter is in error, when its handle would never block.
+    WaitHandle Readable() const noexcept;
+
+private:
+    pcap* m_handle = nullptr;
+};
+
+} // namespace ravo::platform

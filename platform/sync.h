@@ -1,0 +1,58 @@
+// Locks and events between the threads of this process.
+#pragma once
+
+#include "platform/clock.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace ravo::platform
+{
+
+// A re-entrant lock, for use with std::scoped_lock. Where the system allows, its holder inherits the
+// priority of a waiter, so the cycle is never held up by a preempted caller.
+class Mutex
+{
+public:
+    Mutex() noexcept;
+    ~Mutex();
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    void lock() noexcept;
+    bool try_lock() noexcept;
+    void unlock() noexcept;
+
+private:
+    alignas(8) std::array<std::byte, 64> m_native;
+};
+
+// Something of the system that can be waited for: a file descriptor or a Windows handle.
+enum class WaitHandle : intptr_t
+{
+    None = -1
+};
+
+// Wakes one waiting thread. A signal that nobody waits for is kept for the next wait.
+// It owns a handle of the system, so it should live only as long as the activity that it serves.
+class Event
+{
+public:
+    Event() noexcept;
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void Signal() noexcept;
+
+    // Blocks until the event is signalled (true, and the signal is used up), the deadline has passed or
+    // `other` has something to read (both false). TimePoint::max() waits without limit.
+    bool WaitUntil(TimePoint deadline, WaitHandle other = WaitHandle::None) noexcept;
+
+private:
+    intptr_t m_native;
+};
+
+} // namespace ravo::platform
