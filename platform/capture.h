@@ -3,6 +3,7 @@
 
 #include "platform/sync.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,6 +33,7 @@ public:
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
 
+    // Closes what was open before. A device that does not carry Ethernet frames is refused.
     bool Open(const char* device) noexcept;
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_handle != nullptr; }
@@ -46,7 +48,12 @@ public:
     WaitHandle Readable() const noexcept;
 
 private:
+    // What differs between the systems' capture libraries.
+    static pcap* OpenDevice(const char* device) noexcept;
+    static WaitHandle WaitHandleOf(pcap* handle) noexcept;
+
     pcap* m_handle = nullptr;
+    std::atomic<bool> m_inError = false;
 };
 
 } // namespace ravo::platform

@@ -21,7 +21,7 @@ struct Clock
 using Duration = Clock::duration;
 using TimePoint = Clock::time_point;
 
-// Returns at or after the deadline, with a resolution well below a millisecond.
+// Returns at or after the deadline: within microseconds on Linux, within about a millisecond on Windows.
 void SleepUntil(TimePoint deadline) noexcept;
 
 inline void SleepFor(Duration duration) noexcept

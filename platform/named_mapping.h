@@ -1,5 +1,6 @@
 // Memory that processes share by its name. It lives while some process holds it open: once every holder
 // has left, even by a crash, it opens as new and zeroed.
+// posix/shared_object.h tells how another program joins it on Linux.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // A re-entrant lock that processes share by its name. It lives while some process holds it open.
+// posix/shared_object.h tells how another program joins it on Linux.
 #pragma once
 
 #include <chrono>
@@ -14,7 +15,7 @@ enum class LockResult
     Failed     // timed out, or not open
 };
 
-// Open and Close must not overlap with any other call on the same object.
+// Open and Close must not overlap with any other call on the same object, nor Close with a held lock.
 class NamedMutex
 {
 public:

@@ -17,7 +17,7 @@ public:
     // False when it runs already or the system refuses.
     bool Start(std::chrono::milliseconds period, void (*callback)()) noexcept;
 
-    // When this returns, the callback is not running and will not run again.
+    // When this returns, the callback is not running and will not run again. Not for the callback itself.
     void Stop() noexcept;
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/sync.h"
 
+#include "platform/posix/mutex_setup.h"
 #include "platform/posix/timespec.h"
 
 #include <cerrno>
@@ -24,17 +25,7 @@ pthread_mutex_t* Native(std::array<std::byte, Size>& storage)
 
 Mutex::Mutex() noexcept
 {
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
-    if (pthread_mutex_init(Native(m_native), &attributes) != 0)
-    {
-        // A kernel without priority inheritance must still give mutual exclusion.
-        pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_NONE);
-        pthread_mutex_init(Native(m_native), &attributes);
-    }
-    pthread_mutexattr_destroy(&attributes);
+    SetUpMutex(Native(m_native), MutexScope::Process);
 }
 
 Mutex::~Mutex()
