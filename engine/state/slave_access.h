@@ -1,0 +1,39 @@
+// What a call must hold before it sends anything to a slave. The stack serves one network at a time, so with
+// the number of another network a call would reach the wrong device.
+//
+//     const SlaveAccess access(netId, slave);
+//     if (!access)
+//         return call.Refuse(access.error());
+#pragma once
+
+#include "engine/state/gate.h"
+#include "engine/state/net_block.h"
+#include "platform/sync.h"
+
+namespace ravo
+{
+
+// Shut by whoever closes the adapter, rebuilds the stack's tables or opens or closes the shared memory.
+extern Gate g_serviceGate;
+
+// While it is held the adapter stays as it is and the stack's tables stay those of this network: a scan or
+// an unload waits. Its holder must not take the engine lock.
+class SlaveAccess
+{
+public:
+    // RAVO_ERR_NETWORK, or RAVO_ERR_SLAVE for a slave that is not on the active network, and for every slave
+    // during a scan or an unload.
+    SlaveAccess(int32_t netId, uint16_t slave) noexcept;
+
+    explicit operator bool() const noexcept { return m_error == RAVO_OK; }
+    int32_t error() const noexcept { return m_error; }
+
+private:
+    Gate::Pass m_pass;
+    int32_t m_error = RAVO_OK;
+};
+
+// The watch thread repairs a slave only when it can take this lock at once. A firmware download holds it.
+platform::Mutex& RepairLock(uint16_t slave) noexcept;
+
+} // namespace ravo
