@@ -1,0 +1,61 @@
+// The FoE server: a store of files, served wherever the mailbox works.
+#pragma once
+
+#include "tests/sim/mailbox.h"
+
+namespace sim
+{
+
+class Foe
+{
+public:
+    explicit Foe(const Device& device);
+
+    // A written file appears only once its last, short packet has come.
+    std::map<std::string, Bytes> Files() const;
+    void SetFile(const std::string& name, Bytes content);
+
+    // Without one, any password is taken.
+    void RequirePassword(uint32_t password);
+    // Of the latest read or write request.
+    std::string LastName() const;
+    uint32_t LastPassword() const;
+
+    // A packet is the master's data packet or acknowledge of that number; 0 is its request.
+    // Answers "busy" so many times, and each time expects the packet again.
+    void BusyAt(uint32_t packet, size_t times = 1);
+    // Ends the transfer with an error, once.
+    void FailAt(uint32_t packet, uint32_t code = 0x8003);
+
+    // For the firmware.
+    Messages Serve(View payload);
+    void Reset() { m_activity = Activity::Idle; }
+
+private:
+    enum class Activity
+    {
+        Idle,
+        Receiving,
+        Sending
+    };
+
+    Messages Open(bool write, uint32_t password, View name);
+    Messages Receive(uint32_t packet, View data);
+    Messages SendAfter(uint32_t packet);
+    Messages Fail(uint32_t code);
+
+    size_t m_receiveSize;
+    size_t m_sendSize;
+    std::map<std::string, Bytes> m_files;
+    std::optional<uint32_t> m_password;
+    std::map<uint32_t, size_t> m_busyAt;
+    std::map<uint32_t, uint32_t> m_failAt;
+
+    Activity m_activity = Activity::Idle;
+    std::string m_name;
+    uint32_t m_lastPassword = 0;
+    Bytes m_content;
+    uint32_t m_packet = 0;
+};
+
+} // namespace sim
