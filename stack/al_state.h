@@ -1,0 +1,67 @@
+// The slaves' AL state machines: reading states, asking for one, and waiting for it. Slave 0 is all slaves.
+// A record's `state` gets only the final result of a read or a wait, since the cycle acts on it at any
+// moment.
+#pragma once
+
+#include "stack/context.h"
+
+#include <span>
+
+namespace ravo
+{
+
+// The registers from kRegAlStatus on.
+struct EcAlStatus
+{
+    uint16_t status;
+    uint16_t reserved;
+    uint16_t code;
+};
+static_assert(sizeof(EcAlStatus) == 6);
+
+// Reads all the stations with one frame. Returns the last one's working counter, or kNoFrame.
+int32_t ec_fprd_multi_status(EcContext& ctx, std::span<const uint16_t> stations,
+                             std::span<EcAlStatus> statuses, int32_t timeout) noexcept;
+
+// Updates every record and returns the status word of the lowest state; among equals, one with the error
+// flag. A slave that does not answer reads kAlNone.
+uint16_t ec_read_all_states(EcContext& ctx) noexcept;
+
+// Writes the AL control word, without waiting and without touching the record. Returns the working counter.
+int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcept;
+
+// Asks for what the record's `state` holds.
+int32_t ec_request_state(EcContext& ctx, uint16_t slave) noexcept;
+
+// Returns the state reached, without the error flag. For slave 0 that is all slaves' states ORed.
+uint16_t ec_wait_state(EcContext& ctx, uint16_t slave, uint16_t state, int32_t timeout) noexcept;
+
+// ---- Default forms
+
+inline int32_t ec_fprd_multi_status(std::span<const uint16_t> stations, std::span<EcAlStatus> statuses,
+                                    int32_t timeout) noexcept
+{
+    return ec_fprd_multi_status(ec_default_context, stations, statuses, timeout);
+}
+
+inline uint16_t ec_read_all_states() noexcept
+{
+    return ec_read_all_states(ec_default_context);
+}
+
+inline int32_t ec_request_state(uint16_t slave, uint16_t state) noexcept
+{
+    return ec_request_state(ec_default_context, slave, state);
+}
+
+inline int32_t ec_request_state(uint16_t slave) noexcept
+{
+    return ec_request_state(ec_default_context, slave);
+}
+
+inline uint16_t ec_wait_state(uint16_t slave, uint16_t state, int32_t timeout) noexcept
+{
+    return ec_wait_state(ec_default_context, slave, state, timeout);
+}
+
+} // namespace ravo

@@ -1,0 +1,219 @@
+// The port: one Ethernet adapter, or two on a redundant ring, shared by every thread that talks to slaves.
+//
+// A sender takes one of sixteen indexes, builds its frame in that index's transmit buffer, sends it, waits,
+// reads the answer from the index's receive buffer, and frees the index, whether an answer came or not.
+// Whichever thread reads a frame from the adapter files it under its index and wakes that index's waiter.
+//
+// Opening and closing must not overlap with other calls. On a closed port everything fails at once.
+#pragma once
+
+#include "platform/capture.h"
+#include "platform/sync.h"
+#include "stack/frame.h"
+#include "stack/os.h"
+
+#include <array>
+#include <optional>
+
+namespace ravo
+{
+
+constexpr size_t kFrameIndexes = 16;
+
+// In place of a working counter.
+constexpr int32_t kNoFrame = -1;
+constexpr int32_t kOtherFrame = -2;
+
+enum class EcBufState
+{
+    Empty,
+    Allocated,     // its sender is building the frame
+    Sent,          // the only state in which an answer is taken
+    ReceivedEarly, // the answer is stored, but its waiter has not seen it yet
+    Complete
+};
+
+enum class EcSide
+{
+    Primary,
+    Redundant
+};
+
+// One adapter and the answers that came in through it.
+struct EcPortSide
+{
+    platform::Capture handle;
+    std::array<EcFrameBuffer, kFrameIndexes> rx_buf{}; // from the EtherCAT header on
+    std::array<EcBufState, kFrameIndexes> rx_state{};
+    std::array<uint16_t, kFrameIndexes> rx_source{};
+};
+
+using EcRedPort = EcPortSide;
+
+struct EcIndexUse
+{
+    bool by_service = false; // as opposed to the process data
+    bool blocked = false;    // its waiter sleeps and must be woken
+    uint32_t unanswered = 0; // frames that were sent with it and may still come back
+    platform::TimePoint doubtful_until;
+};
+
+struct EcPortEvents
+{
+    std::array<platform::Event, kFrameIndexes> answered;
+    platform::Event index_freed;
+};
+
+struct EcNicPort
+{
+    EcPortSide side;
+    std::array<EcFrame, kFrameIndexes> tx_buf;
+
+    EcRedPort* red_port = nullptr;
+    bool red_state = false; // the redundant side is open
+    EcFrame red_frame;      // goes round the other way with every frame
+
+    std::array<EcIndexUse, kFrameIndexes> use;
+    uint8_t last_index = 0;
+    size_t reserved_indexes = 0;
+    bool index_wanted = false;
+    std::optional<EcPortEvents> events; // while open
+
+    platform::Mutex index_lock; // the queue of services that want an index; the cycle never takes it
+    platform::Mutex tx_lock;    // red_frame
+    platform::Mutex rx_lock;    // reading the adapters, and the states and uses of the indexes
+};
+
+extern EcNicPort& ec_default_port;
+extern EcRedPort& ec_redundant_port;
+
+// Opening the primary side closes what was open. The redundant side needs it open, and `red_port` set.
+bool ec_nic_open(EcNicPort& port, const char* ifname, EcSide side) noexcept;
+void ec_nic_close(EcNicPort& port) noexcept;
+bool ec_nic_is_open(EcNicPort& port) noexcept;
+void ec_nic_clear_buf_states(std::array<EcBufState, kFrameIndexes>& states) noexcept;
+
+// A free index, waiting for one if need be. None on a closed port.
+std::optional<uint8_t> ec_nic_get_index(EcNicPort& port) noexcept;
+
+// The process data never waits: it draws on indexes that ec_nic_get_index leaves to it.
+void ec_nic_reserve_indexes(EcNicPort& port, size_t count) noexcept;
+std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept;
+
+// EcBufState::Empty frees the index, which its owner does exactly once.
+void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noexcept;
+
+// False when the adapter refuses the frame. The redundant form also serves a port without redundancy.
+bool ec_nic_send(EcNicPort& port, uint8_t index, EcSide side) noexcept;
+bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept;
+
+// Reads one packet, if one waits, and files or drops it.
+bool ec_nic_receive_packet(EcNicPort& port, EcSide side) noexcept;
+
+// The rest return the working counter of the answer's last datagram, or kNoFrame.
+
+// Reads at most one packet; kOtherFrame when that was not the answer.
+int32_t ec_nic_read_frame(EcNicPort& port, uint8_t index, EcSide side) noexcept;
+
+int32_t ec_nic_wait_frame_timer(EcNicPort& port, uint8_t index, const EcTimer& timer) noexcept;
+int32_t ec_nic_wait_frame(EcNicPort& port, uint8_t index, int32_t timeout) noexcept;
+
+// Sends the frame, and again every kTimeoutFrame, until it is answered or the time is up.
+int32_t ec_nic_send_confirm(EcNicPort& port, uint8_t index, int32_t timeout) noexcept;
+
+// Owns an index for a scope.
+class HeldIndex
+{
+public:
+    explicit HeldIndex(EcNicPort& port) noexcept : m_port(port), m_index(ec_nic_get_index(port)) {}
+    ~HeldIndex()
+    {
+        if (m_index)
+            ec_nic_set_buf_state(m_port, *m_index, EcBufState::Empty);
+    }
+    HeldIndex(const HeldIndex&) = delete;
+    HeldIndex& operator=(const HeldIndex&) = delete;
+
+    explicit operator bool() const noexcept { return m_index.has_value(); }
+    uint8_t operator*() const noexcept { return *m_index; }
+    EcFrame& Frame() const noexcept { return m_port.tx_buf[*m_index]; }
+    ConstBytes Answer() const noexcept { return m_port.side.rx_buf[*m_index]; }
+
+private:
+    EcNicPort& m_port;
+    std::optional<uint8_t> m_index;
+};
+
+// ---- Default forms
+
+inline bool ec_nic_open(const char* ifname, EcSide side) noexcept
+{
+    return ec_nic_open(ec_default_port, ifname, side);
+}
+
+inline void ec_nic_close() noexcept
+{
+    ec_nic_close(ec_default_port);
+}
+
+inline bool ec_nic_is_open() noexcept
+{
+    return ec_nic_is_open(ec_default_port);
+}
+
+inline std::optional<uint8_t> ec_nic_get_index() noexcept
+{
+    return ec_nic_get_index(ec_default_port);
+}
+
+inline void ec_nic_reserve_indexes(size_t count) noexcept
+{
+    ec_nic_reserve_indexes(ec_default_port, count);
+}
+
+inline std::optional<uint8_t> ec_nic_get_reserved_index() noexcept
+{
+    return ec_nic_get_reserved_index(ec_default_port);
+}
+
+inline void ec_nic_set_buf_state(uint8_t index, EcBufState state) noexcept
+{
+    ec_nic_set_buf_state(ec_default_port, index, state);
+}
+
+inline bool ec_nic_send(uint8_t index, EcSide side) noexcept
+{
+    return ec_nic_send(ec_default_port, index, side);
+}
+
+inline bool ec_nic_send_redundant(uint8_t index) noexcept
+{
+    return ec_nic_send_redundant(ec_default_port, index);
+}
+
+inline bool ec_nic_receive_packet(EcSide side) noexcept
+{
+    return ec_nic_receive_packet(ec_default_port, side);
+}
+
+inline int32_t ec_nic_read_frame(uint8_t index, EcSide side) noexcept
+{
+    return ec_nic_read_frame(ec_default_port, index, side);
+}
+
+inline int32_t ec_nic_wait_frame_timer(uint8_t index, const EcTimer& timer) noexcept
+{
+    return ec_nic_wait_frame_timer(ec_default_port, index, timer);
+}
+
+inline int32_t ec_nic_wait_frame(uint8_t index, int32_t timeout) noexcept
+{
+    return ec_nic_wait_frame(ec_default_port, index, timeout);
+}
+
+inline int32_t ec_nic_send_confirm(uint8_t index, int32_t timeout) noexcept
+{
+    return ec_nic_send_confirm(ec_default_port, index, timeout);
+}
+
+} // namespace ravo
