@@ -129,6 +129,161 @@ typedef struct SlaveProdInfo
 
 /* ---- Axes: ecm --------------------------------------------------------------------------------------- */
 
+/*
+ * Errors of the motion core. Those from RAVO_ERR_POS_SOFT_LIMIT to RAVO_ERR_SERVO_OFF are stop reasons: the
+ * axis reports one in place of its motion state until the next start, stop, servo command or alarm reset.
+ */
+enum
+{
+    RAVO_ERR_NO_JOB = -20041,          /* no memory for the motion */
+    RAVO_ERR_NO_DRIVE = -20250,        /* the axis has no drive */
+    RAVO_ERR_PARAMETER = -21010,       /* an unknown property, or values with which the axis cannot run */
+    RAVO_ERR_NO_AXIS_RECORD = -21011,  /* the axis number is 64 or more */
+    RAVO_ERR_POS_SOFT_LIMIT = -21050,  /* the command position passed the positive soft limit */
+    RAVO_ERR_NEG_SOFT_LIMIT = -21051,  /* or the negative one */
+    RAVO_ERR_POS_LIMIT = -21052,       /* the drive's count rose while its positive limit switch was on */
+    RAVO_ERR_NEG_LIMIT = -21053,       /* or fell while its negative one was on */
+    RAVO_ERR_DRIVE_FAULT = -21054,     /* the drive reported a fault */
+    RAVO_ERR_DRIVE_NOT_IN_OP = -21055, /* the drive or the network left OP, or a cycle's data was lost */
+    RAVO_ERR_OTHER_AXIS = -21056,      /* an axis that follows this one was stopped */
+    RAVO_ERR_SERVO_OFF = -21057,       /* the axis was to move while its drive was not enabled */
+    RAVO_ERR_AXIS_BUSY = -21060,       /* not possible while the axis moves */
+    RAVO_ERR_NOT_MAPPED = -21150       /* the drive's process data lacks an object that this needs */
+};
+
+/* Motion states. */
+enum
+{
+    RAVO_STATE_STOP = 0,
+    RAVO_STATE_ACCEL = 1,
+    RAVO_STATE_WORK_SPEED = 2,
+    RAVO_STATE_DECEL = 3,
+    RAVO_STATE_WAIT_INP = 5,    /* the motion has ended and the drive is not yet in position */
+    RAVO_STATE_HOME_IDLE = 10,  /* reserved */
+    RAVO_STATE_FOLLOWER = 13,   /* geared to a master */
+    RAVO_STATE_WAITING = 14,    /* a start was accepted, or waits for another axis */
+    RAVO_STATE_POST_MOVE = 15,  /* reserved */
+    RAVO_STATE_HELD = 16,       /* reserved */
+    RAVO_STATE_TORQUE = 17,     /* in torque mode */
+    RAVO_STATE_TORQUE_RUN = 18, /* reserved */
+    RAVO_STATE_VELOCITY = 21    /* in velocity mode */
+};
+
+/* The cyclic synchronous modes of operation of CiA 402. */
+enum
+{
+    RAVO_OPER_MODE_POSITION = 8, /* the default */
+    RAVO_OPER_MODE_VELOCITY = 9,
+    RAVO_OPER_MODE_TORQUE = 10
+};
+
+/* How the speed changes. */
+enum
+{
+    RAVO_SPEED_CONSTANT = 0, /* in one step */
+    RAVO_SPEED_TRAPEZOID = 1,
+    RAVO_SPEED_S_CURVE = 2 /* the default */
+};
+
+/* The counters of an axis. The first two also select a speed. */
+enum
+{
+    RAVO_COUNTER_COMMAND = 0,
+    RAVO_COUNTER_ACTUAL = 1,
+    RAVO_COUNTER_DRIVE_COMMAND = 2, /* as the drive counts, whatever the position was set to */
+    RAVO_COUNTER_DRIVE_ACTUAL = 3
+};
+
+/* Machine-I/O properties. They are flags that start as 0, unless said otherwise. */
+enum
+{
+    RAVO_MIO_DECEL_ON_LIMIT = 0,       /* decelerate at a limit switch, instead of stopping at once */
+    RAVO_MIO_DECEL_ON_SOFT_LIMIT = 10, /* the same at a soft limit */
+    RAVO_MIO_DECEL_ON_FAULT = 20,      /* and on a drive fault */
+    RAVO_MIO_WAIT_IN_POSITION = 30,    /* a move ends with the drive's in-position signal */
+    RAVO_MIO_IGNORE_SERVO_OFF = 40,    /* move with the drive not enabled; switch the servo while moving */
+    RAVO_MIO_AUTO_ALARM_RESET = 50,    /* starts as 1; kept, but alarms are never reset by themselves */
+    RAVO_MIO_STATUS_LAYOUT = 60,       /* reads the RAVO_LAYOUT_ of the axis's status block */
+    RAVO_MIO_IGNORE_NEG_LIMIT = 70,
+    RAVO_MIO_IGNORE_POS_LIMIT = 71,
+    RAVO_MIO_NEG_LIMIT_INPUT = 72, /* 0: the drive's limit input; 1 to 7: that one of its general inputs */
+    RAVO_MIO_POS_LIMIT_INPUT = 73
+};
+
+/* The way that an absolute move takes round a ring. */
+enum
+{
+    RAVO_RING_NEGATIVE = 0,
+    RAVO_RING_POSITIVE = 1,
+    RAVO_RING_SHORTER = 2, /* the default */
+    RAVO_RING_LONGER = 3
+};
+
+/* What the other axis must do before a synchronised start runs. */
+enum
+{
+    RAVO_SYNC_MOVING = 0,
+    RAVO_SYNC_ACCEL_BEGINS = 1,
+    RAVO_SYNC_ACCEL_ENDS = 2,
+    RAVO_SYNC_DECEL_BEGINS = 3,
+    RAVO_SYNC_DECEL_ENDS = 4,
+    RAVO_SYNC_POSITION = 5
+};
+
+/* For RAVO_SYNC_POSITION: where its command position must be. 2 and 3 act like 0 and 1. */
+enum
+{
+    RAVO_SYNC_POS_ABOVE = 0,
+    RAVO_SYNC_POS_AT_OR_ABOVE = 1,
+    RAVO_SYNC_POS_RISING = 4, /* at or above, while it moves in the positive direction */
+    RAVO_SYNC_POS_FALLING = 5 /* at or below, while it moves in the negative direction */
+};
+
+/* Byte offsets in AxisPdoDat, the status block of an axis. It is little-endian, and need not be aligned. */
+enum
+{
+    RAVO_STATUS_LAYOUT = 0,            /* uint16_t: bits 0-7 RAVO_LAYOUT_; 8-10 and 11-13 touch probes 1, 2 */
+    RAVO_STATUS_STATE = 2,             /* int16_t: RAVO_STATE_, a stop reason, or in a fault its error code */
+    RAVO_STATUS_FLAGS = 4,             /* uint16_t: RAVO_FLAG_ */
+    RAVO_STATUS_INPUTS = 6,            /* uint16_t: RAVO_INPUT_ */
+    RAVO_STATUS_COMMAND_POSITION = 8,  /* int32_t, counts; within the ring in ring mode */
+    RAVO_STATUS_ACTUAL_POSITION = 12,  /* int32_t, likewise */
+    RAVO_STATUS_COMMAND_VELOCITY = 16, /* int32_t */
+    RAVO_STATUS_ACTUAL_VELOCITY = 20,  /* int32_t, object 0x606C */
+    RAVO_STATUS_TORQUE = 24,           /* int16_t, object 0x6077; not in RAVO_LAYOUT_BASIC */
+    RAVO_STATUS_PROBE_POSITION = 26    /* int32_t, counts; only in RAVO_LAYOUT_PROBE */
+};
+
+enum
+{
+    RAVO_LAYOUT_BASIC = 0,  /* 24 bytes */
+    RAVO_LAYOUT_TORQUE = 1, /* 26 bytes: the drive maps its torque */
+    RAVO_LAYOUT_PROBE = 2   /* 30 bytes: it maps a touch probe position */
+};
+
+/* The flags of an axis: its drive's statusword, with bits 8, 9, 14 and 15 replaced. */
+enum
+{
+    RAVO_FLAG_READY = 0x0001,
+    RAVO_FLAG_SWITCHED_ON = 0x0002,
+    RAVO_FLAG_SERVO_ON = 0x0004,
+    RAVO_FLAG_FAULT = 0x0008,
+    RAVO_FLAG_WARNING = 0x0080,
+    RAVO_FLAG_STOP_REASON = 0x0100, /* the state is a stop reason; means nothing in a fault */
+    RAVO_FLAG_HOMING = 0x4000       /* reserved */
+};
+
+/* The inputs of an axis. */
+enum
+{
+    RAVO_INPUT_NEG_LIMIT = 0x0001,
+    RAVO_INPUT_POS_LIMIT = 0x0002,
+    RAVO_INPUT_HOME = 0x0004,
+    RAVO_INPUT_IN_POSITION = 0x0008,
+    RAVO_INPUT_GENERAL = 0x7FF0, /* the drive's general inputs, the first in bit 4 */
+    RAVO_INPUT_AUX = 0x8000
+};
+
 /* ---- Call trace: ecDlog_ ----------------------------------------------------------------------------- */
 
 /* Where the trace goes. */

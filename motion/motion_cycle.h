@@ -1,0 +1,26 @@
+// The motion core's part of the 1 ms cycle, and the lock that covers the whole core.
+#pragma once
+
+#include "platform/sync.h"
+
+#include <cstdint>
+
+namespace ravo
+{
+
+// Taken by the entry points: the command sender, the motion task and the cycle. Everything else in this
+// folder assumes that it is held. Nobody sleeps, prints, traces or goes to the wire under it. It comes before
+// the mirror's copy lock.
+platform::Mutex& MotionLock() noexcept;
+
+// After the inputs are in the block, in the thread that exchanges the process data: samples the drives, runs
+// the executor and rebuilds the status image. It may be called before the core is started, and neither
+// allocates nor frees. `exchangeComplete` is false after a lost frame or a short working counter.
+void MotionCycle(int32_t netId, bool exchangeComplete) noexcept;
+
+// The executor: steps every job, gears the followers, checks the limits and writes the targets. While the
+// network is out of OP, or its exchange incomplete, no target could arrive: it then stops every motion with
+// RAVO_ERR_DRIVE_NOT_IN_OP instead.
+void ecmMot_CycleUpdate(int32_t net, bool exchangeComplete = true) noexcept;
+
+} // namespace ravo
