@@ -1,0 +1,32 @@
+#include "platform/capture.h"
+
+#include <array>
+#include <pcap/pcap.h>
+
+namespace ravo::platform
+{
+namespace
+{
+
+constexpr int kSnapshotLength = 65536;
+constexpr int kOpenFlags =
+    PCAP_OPENFLAG_PROMISCUOUS | PCAP_OPENFLAG_NOCAPTURE_LOCAL | PCAP_OPENFLAG_MAX_RESPONSIVENESS;
+constexpr int kReadAtOnce = -1;
+
+} // namespace
+
+pcap* Capture::OpenDevice(const char* device) noexcept
+{
+    std::array<char, PCAP_ERRBUF_SIZE> error{};
+    return pcap_open(device, kSnapshotLength, kOpenFlags, kReadAtOnce, nullptr, error.data());
+}
+
+WaitHandle Capture::WaitHandleOf(pcap* handle) noexcept
+{
+    const HANDLE event = pcap_getevent(handle);
+    if (event == nullptr || event == INVALID_HANDLE_VALUE)
+        return WaitHandle::None;
+    return static_cast<WaitHandle>(reinterpret_cast<intptr_t>(event));
+}
+
+} // namespace ravo::platform
