@@ -15,6 +15,7 @@
 #include "common/relaxed.h"
 #include "platform/sync.h"
 #include "stack/error_ring.h"
+#include "stack/mailbox_state.h"
 #include "stack/port.h"
 #include "stack/registers.h"
 
@@ -121,6 +122,7 @@ struct EcSlave
     uint16_t mbx_read_offset;
     uint16_t mbx_protocols;
     uint8_t mbx_counter;
+    EcMailboxState mbx_state;
 
     bool dc_supported; // record 0: some slave has distributed clocks
     uint8_t port_descriptor;

@@ -2,8 +2,8 @@
 // A service only says that it failed; the reason waits here until some thread takes it out (see errors.h).
 #pragma once
 
-#include "platform/clock.h"
 #include "platform/sync.h"
+#include "stack/os.h"
 
 #include <array>
 #include <atomic>
@@ -34,7 +34,7 @@ struct EcEmergencyData
 
 struct EcError
 {
-    platform::TimePoint time{};
+    EcTime time{};
     bool signal = false; // set while the record is unread
     uint16_t slave = 0;
     uint16_t index = 0; // SoE: the IDN

@@ -1,0 +1,264 @@
+#include "stack/mailbox_session.h"
+
+#include "stack/datagram.h"
+#include "stack/errors.h"
+#include "stack/registers.h"
+
+#include <algorithm>
+
+namespace ravo
+{
+namespace
+{
+
+constexpr uint16_t kRegWriteStatus = RegSmStatus(0);
+constexpr uint16_t kRegReadStatus = RegSmStatus(1); // the activate register follows it
+constexpr uint16_t kRegReadPdiControl = RegSmStatus(1) + 2;
+constexpr uint8_t kMailboxFull = 0x08;
+constexpr uint16_t kRepeatRequest = 0x0200; // in the word of status and activate
+constexpr uint8_t kRepeatAcknowledge = 0x02;
+
+constexpr uint32_t kPollPauseUs = 200;
+
+// Short enough that the frame is never sent twice: a second read could take the slave's next message and so
+// hide the loss of the first.
+constexpr int32_t kTimeoutSingleTry = kTimeoutFrame - 1;
+
+// How much is dropped before a slave is taken to talk without end.
+constexpr int kMaxWaitingMessages = 8;
+constexpr int kMaxLateMessages = 64;
+
+constexpr size_t kErrorCodeAt = 8; // of an error reply and of an emergency
+constexpr size_t kErrorRegisterAt = 10;
+constexpr size_t kDataByteAt = 11;
+constexpr size_t kWord1At = 12;
+constexpr size_t kWord2At = 14;
+
+// The last look is taken after the deadline, so a thread that was not scheduled reports no time-out.
+template <class Condition>
+bool Poll(const EcTimer& timer, Condition holds) noexcept
+{
+    for (;;)
+    {
+        const bool expired = ec_os_timer_expired(timer);
+        if (holds())
+            return true;
+        if (expired)
+            return false;
+        ec_os_sleep_us(kPollPauseUs);
+    }
+}
+
+bool IsMailboxLength(size_t length) noexcept
+{
+    return length > 0 && length <= kMaxMailboxBytes;
+}
+
+// FNV-1a.
+uint32_t Hash(ConstBytes bytes) noexcept
+{
+    uint32_t hash = 0x811C9DC5;
+    for (const uint8_t byte : bytes)
+        hash = (hash ^ byte) * 0x01000193;
+    return hash;
+}
+
+} // namespace
+
+MailboxSession::MailboxSession(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept
+    : m_ctx(ctx), m_slave(slave < ctx.slaves.size() ? slave : 0), m_record(ctx.slaves[m_slave]),
+      m_lock(LockSlave(ctx, m_slave)), m_timeout(timeout)
+{
+}
+
+EcTimer MailboxSession::AnswerTimer() const noexcept
+{
+    return StartTimer(m_timeout);
+}
+
+bool MailboxSession::Holds(size_t messageBytes) const noexcept
+{
+    return IsMailboxLength(WriteLength()) && IsMailboxLength(ReadLength()) &&
+           std::min(WriteLength(), ReadLength()) >= messageBytes;
+}
+
+void MailboxSession::DropWaiting() noexcept
+{
+    const EcTimer expired = StartTimer(0);
+    for (int dropped = 0; dropped < kMaxWaitingMessages && WaitFull(expired); ++dropped)
+        ReadOne(expired);
+}
+
+bool MailboxSession::Prepare() noexcept
+{
+    if (!AnswerOwed())
+    {
+        DropWaiting();
+        return true;
+    }
+    for (int dropped = 0; dropped < kMaxLateMessages; ++dropped)
+    {
+        if (Receive() <= 0)
+        {
+            Settle();
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t MailboxSession::Post(MailboxMessage message) noexcept
+{
+    m_record.mbx_counter = ec_mailbox_next_counter(m_record.mbx_counter);
+    message.SetCounter(m_record.mbx_counter);
+    ++m_sentMessages;
+    return Write(message.Buffer(), StartTimer(kTimeoutMailboxSend));
+}
+
+int32_t MailboxSession::Send(const MailboxMessage& request) noexcept
+{
+    m_record.mbx_state.answer_owed = true;
+    m_slaveCounter = 0;
+    m_missedMessage = false;
+    return Post(request);
+}
+
+int32_t MailboxSession::Receive(const EcTimer& timer) noexcept
+{
+    if (!IsMailboxLength(ReadLength()))
+        return 0;
+    for (;;)
+    {
+        const bool expired = ec_os_timer_expired(timer);
+        if (!WaitFull(timer))
+            return 0;
+        const int32_t wkc = ReadOne(timer);
+        if (wkc > 0 || expired)
+            return wkc;
+    }
+}
+
+int32_t MailboxSession::Exchange(const MailboxMessage& request) noexcept
+{
+    const int32_t wkc = Send(request);
+    return wkc > 0 ? Receive() : wkc;
+}
+
+bool MailboxSession::WaitEmpty(const EcTimer& timer) noexcept
+{
+    return Poll(timer,
+                [&]
+                {
+                    uint8_t status = 0;
+                    return ec_dgram_fprd(m_ctx.port, m_record.station_address, kRegWriteStatus,
+                                         BytesOf(status), kTimeoutFrame) > 0 &&
+                           (status & kMailboxFull) == 0;
+                });
+}
+
+// A write that is not confirmed may have arrived all the same: when its answer is lost, the frame's second
+// copy finds the mailbox full. Writing again is safe, since a slave drops a message whose counter repeats.
+int32_t MailboxSession::Write(const EcMbxBuf& message, const EcTimer& timer) noexcept
+{
+    if (!IsMailboxLength(WriteLength()))
+        return 0;
+    for (;;)
+    {
+        const bool expired = ec_os_timer_expired(timer);
+        if (!WaitEmpty(timer))
+            return 0;
+        const int32_t wkc = ec_dgram_fpwr(m_ctx.port, m_record.station_address, m_record.mbx_write_offset,
+                                          Slice(ConstBytes(message), 0, WriteLength()), kTimeoutRegister);
+        if (wkc > 0 || expired)
+            return wkc;
+    }
+}
+
+bool MailboxSession::WaitFull(const EcTimer& timer) noexcept
+{
+    return Poll(timer,
+                [&]
+                {
+                    return ec_dgram_fprd(m_ctx.port, m_record.station_address, kRegReadStatus,
+                                         BytesOf(m_readStatus), kTimeoutFrame) > 0 &&
+                           (m_readStatus & kMailboxFull) != 0;
+                });
+}
+
+// Empties the full read mailbox. 0 when that brought nothing for the service.
+int32_t MailboxSession::ReadOne(const EcTimer& timer) noexcept
+{
+    EcMbxBuf& buffer = m_answer.Buffer();
+    ec_mailbox_clear(buffer);
+    const int32_t wkc = ec_dgram_fprd(m_ctx.port, m_record.station_address, m_record.mbx_read_offset,
+                                      Slice(Bytes(buffer), 0, ReadLength()), kTimeoutSingleTry);
+    if (wkc <= 0)
+    {
+        RequestRepeat(timer);
+        return 0;
+    }
+
+    if (m_answer.Size() > ReadLength())
+        StoreLe<uint16_t>(buffer, 0, 0);
+    if (IsSecondCopy())
+        return 0;
+    FollowCounter();
+    return RecordIfError() ? 0 : wkc;
+}
+
+// Asks the slave to put the message that was read last into the mailbox again.
+void MailboxSession::RequestRepeat(const EcTimer& timer) noexcept
+{
+    m_record.mbx_state.repeat_requested = true;
+    const auto request = static_cast<uint16_t>(m_readStatus ^ kRepeatRequest);
+    bool written = false;
+    Poll(timer,
+         [&]
+         {
+             const uint16_t station = m_record.station_address;
+             written = written ||
+                       ec_dgram_fpwr_word(m_ctx.port, station, kRegReadStatus, request, kTimeoutFrame) > 0;
+             uint8_t control = 0;
+             return written &&
+                    ec_dgram_fprd(m_ctx.port, station, kRegReadPdiControl, BytesOf(control), kTimeoutFrame) >
+                        0 &&
+                    ((control & kRepeatAcknowledge) != 0) == ((request & kRepeatRequest) != 0);
+         });
+}
+
+// When the lost read never reached the slave, what it repeats is the message before, which we already have.
+bool MailboxSession::IsSecondCopy() noexcept
+{
+    EcMailboxState& state = m_record.mbx_state;
+    const uint32_t hash = Hash(m_answer.From(0));
+    const bool secondCopy = state.repeat_requested && hash == state.last_message_hash;
+    state.last_message_hash = hash;
+    state.repeat_requested = false;
+    return secondCopy;
+}
+
+// Some slaves do not count, or give every answer the counter of its request.
+void MailboxSession::FollowCounter() noexcept
+{
+    const uint8_t counter = m_answer.Counter();
+    if (m_slaveCounter != 0 && counter != 0 && counter != m_slaveCounter &&
+        counter != ec_mailbox_next_counter(m_slaveCounter))
+        m_missedMessage = true;
+    m_slaveCounter = counter;
+}
+
+bool MailboxSession::RecordIfError() noexcept
+{
+    const auto code = m_answer.Get<uint16_t>(kErrorCodeAt);
+    if (m_answer.Is(MailboxType::ErrorReply))
+        ec_mailbox_error(m_ctx, m_slave, code);
+    else if (m_answer.Is(CoeService::Emergency))
+        ec_emergency_error(m_ctx, m_slave, code,
+                           {m_answer.Get<uint8_t>(kErrorRegisterAt), m_answer.Get<uint8_t>(kDataByteAt),
+                            m_answer.Get<uint16_t>(kWord1At), m_answer.Get<uint16_t>(kWord2At)});
+    else
+        return false;
+    return true;
+}
+
+} // namespace ravo
