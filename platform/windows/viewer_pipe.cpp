@@ -1,0 +1,89 @@
+#include "platform/viewer_pipe.h"
+
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <windows.h>
+
+namespace ravo::platform
+{
+
+// Transfers are overlapped, since only those can be given up.
+struct ViewerPipe::Native
+{
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+    ~Native()
+    {
+        if (pipe != INVALID_HANDLE_VALUE)
+            CloseHandle(pipe);
+        if (done != nullptr)
+            CloseHandle(done);
+    }
+
+    // `start` is ReadFile or WriteFile. True when all bytes went through in time.
+    template <class Start, class Byte>
+    bool Transfer(Start start, Byte* bytes, DWORD count, TimePoint deadline) const
+    {
+        OVERLAPPED transfer{};
+        transfer.hEvent = done;
+        if (start(pipe, bytes, count, nullptr, &transfer) == 0)
+        {
+            if (GetLastError() != ERROR_IO_PENDING)
+                return false;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (WaitForSingleObject(done, static_cast<DWORD>(std::max<int64_t>(left.count(), 0))) !=
+                WAIT_OBJECT_0)
+                CancelIo(pipe);
+        }
+        // Also after a cancel: the system uses `transfer` and the bytes until it has reported the end.
+        DWORD moved = 0;
+        return GetOverlappedResult(pipe, &transfer, &moved, TRUE) != 0 && moved == count;
+    }
+};
+
+ViewerPipe::ViewerPipe() noexcept = default;
+ViewerPipe::~ViewerPipe() = default;
+
+bool ViewerPipe::Connect(const char* name) noexcept
+{
+    Close();
+    std::array<char, MAX_PATH> path{};
+    std::snprintf(path.data(), path.size(), R"(\\.\pipe\%s)", name);
+    if (WaitNamedPipeA(path.data(), NMPWAIT_USE_DEFAULT_WAIT) == 0)
+        return false;
+
+    std::unique_ptr<Native> native(new (std::nothrow) Native);
+    if (!native || native->done == nullptr)
+        return false;
+    // Anyone can serve this name. The server may learn who we are, but not act as us.
+    native->pipe =
+        CreateFileA(path.data(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    if (native->pipe == INVALID_HANDLE_VALUE)
+        return false;
+    m_native = std::move(native);
+    return true;
+}
+
+void ViewerPipe::Close() noexcept
+{
+    m_native.reset();
+}
+
+bool ViewerPipe::Exchange(const char* text, std::chrono::milliseconds timeout) noexcept
+{
+    const TimePoint deadline = Clock::now() + timeout;
+    char answer = 0;
+    if (m_native && m_native->Transfer(WriteFile, text, std::strlen(text) + 1, deadline) &&
+        m_native->Transfer(ReadFile, &answer, sizeof answer, deadline))
+        return true;
+    Close();
+    return false;
+}
+
+} // namespace ravo::platform
