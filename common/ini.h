@@ -61,8 +61,8 @@ public:
     bool WriteString(const char* section, const char* key, const char* value) const;
     bool AppendString(const char* section, const char* key, const char* text) const;
 
-    // ---- Delimited values. A null delimiter is ","; an empty one makes the whole value one entry. Empty
-    // pieces are dropped.
+    // ---- Delimited values. A null delimiter is ","; an empty one makes the whole value one entry, whose
+    // zero is then not counted. Empty pieces are dropped.
     size_t ReadList(const char* section, const char* key, std::span<char> list, const char* delimiter,
                     bool trim) const;
     Strings ReadList(const char* section, const char* key, const char* delimiter = nullptr,
