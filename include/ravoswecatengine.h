@@ -286,6 +286,15 @@ enum
 
 /* ---- Call trace: ecDlog_ ----------------------------------------------------------------------------- */
 
+/*
+ * Calls are traced with their arguments and results. The settings are read when the library is loaded, from
+ * the section [DEBUG LOGGING] of RavoEcatLibCfg.ini in the Windows directory (on Linux in ravoecat under
+ * $XDG_CONFIG_HOME or ~/.config); a missing file is made, with the trace off. Beside the three settings below
+ * it has ErrLogType (also write calls above the level that fail: 0 none, 1 commands, 2 all), Include (names
+ * of functions to trace above the level) and Exclude (names to leave out), both with commas between the
+ * names.
+ */
+
 /* Where the trace goes. */
 enum
 {
@@ -294,12 +303,54 @@ enum
     RAVO_LOG_VIEWER = 2    /* the pipe of a log-viewer program */
 };
 
+/* How much is traced. Each level includes those below it. */
+enum
+{
+    RAVO_LOG_LEVEL_OFF = 0,
+    RAVO_LOG_LEVEL_ERRORS = 1,   /* the process data of every cycle, and failures as ErrLogType asks */
+    RAVO_LOG_LEVEL_COMMANDS = 2, /* most setters and commands */
+    RAVO_LOG_LEVEL_GETTERS = 3,  /* most getters */
+    RAVO_LOG_LEVEL_ALL = 4       /* process-data and status accessors too */
+};
+
+/*
+ * Names the daily log file, until the library is unloaded: d:\logs\trace.txt gives d:\logs\trace_201020.txt
+ * on 20 October 2020. Missing directories are made. A path that lacks a directory, or a dot in its name, is
+ * accepted but writes nothing. On Linux "/" separates too, and a drive stands for the directory of the
+ * configuration file.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT when the path is null, empty or longer than 259 characters.
+ */
+RAVO_API uint8_t ecDlog_SetFilePath(const char* szLogFilePath, int32_t* pErr);
+
+/*
+ * Copies the log file path, zero-terminated, into a buffer of `BufLen` bytes; 260 always suffice.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT when the buffer is null or too small. It then holds as much as fits.
+ */
+RAVO_API uint8_t ecDlog_GetFilePath(char* pszLogFilePath, int32_t BufLen, int32_t* pErr);
+
 /*
  * Chooses where the trace goes, until the library is unloaded. The configuration file is not changed.
- * Result: a flag.
- * Errors: RAVO_ERR_ARGUMENT when `LogType` is none of the RAVO_LOG_ sinks.
+ * A viewer serves the pipe \\.\pipe\RavoECAT_LogViewer (on Linux the stream socket RavoECAT_LogViewer in
+ * $XDG_RUNTIME_DIR, else beside the configuration file), reads zero-terminated texts and answers each with
+ * one byte within a second. Until one is found, texts are dropped and the library stays loaded even if it is
+ * closed. Result: a flag. Errors: RAVO_ERR_ARGUMENT when `LogType` is none of the RAVO_LOG_ sinks.
  */
 RAVO_API uint8_t ecDlog_SetLogType(int32_t LogType, int32_t* pErr);
+
+/* Result: one of the RAVO_LOG_ sinks, or another number from the configuration file, which writes nothing. */
+RAVO_API int32_t ecDlog_GetLogType(void);
+
+/*
+ * Chooses how much is traced, until the library is unloaded. The configuration file is not changed.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT when `LogLevel` is none of the RAVO_LOG_LEVEL_ levels.
+ */
+RAVO_API uint8_t ecDlog_SetLogLevel(int32_t LogLevel, int32_t* pErr);
+
+/* Result: one of the RAVO_LOG_LEVEL_ levels, or a higher number from the configuration file. */
+RAVO_API int32_t ecDlog_GetLogLevel(void);
 
 #ifdef __cplusplus
 }

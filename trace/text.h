@@ -45,6 +45,6 @@ std::optional<int32_t> ParseIntStr(std::string_view text) noexcept;
 std::optional<double> ParseDoubleStr(std::string_view text) noexcept;
 
 // A number of a device description: "#x1F", "#25" or "250". Anything else is RAVO_ERR_ARGUMENT.
-Result<int32_t> ParseNumberToken(std::string_view token) noexcept;
+Result<int32_t> ParseNumberToken(std::string_view token);
 
 } // namespace ravo

@@ -58,7 +58,6 @@ public:
 
 private:
     void Put(std::string_view text) noexcept;
-    void Convert(std::string_view modifiers, char conversion, const TraceArg& arg) noexcept;
 
     std::array<char, kMaxLength + 1> m_text{};
     size_t m_length = 0;
