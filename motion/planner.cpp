@@ -222,7 +222,7 @@ Profile PlanToFit(const PlanLimits& limits, const SpdPatt& patt, double dist, in
     if (cruiseCycles > 0)
     {
         const auto cycles = static_cast<int64_t>(std::min(cruiseCycles, static_cast<double>(kMaxCycles)));
-        profile.Add(ecmProf_BuildConstSect(fit.vPeak, dir, cycles));
+        profile.Add(ecmProf_BuildConstSect(std::min(fit.vPeak, dist / CycleSeconds()), dir, cycles));
     }
     profile.decelDist = profile.Add(fall);
     profile.CorrectTo(dist);
@@ -235,7 +235,7 @@ bool KeepsPromises(const Profile& profile, const PlanLimits& limits, const SpdPa
     const double dt = CycleSeconds();
     const double maxStep = kMaxStepFactor * std::max({patt.VIni, patt.VWork, patt.VEnd}) * dt;
     const double maxTime =
-        kMaxTimeFactor * QuickestMove(patt, dist).Duration() + MinTimesAllowance(limits, patt);
+        kMaxTimeFactor * (QuickestMove(patt, dist).Duration() + MinTimesAllowance(limits, patt));
 
     int64_t cycles = 0;
     double covered = 0;

@@ -88,6 +88,15 @@ double Append(ProfSectList& list, const Ramp& ramp)
     return dist;
 }
 
+// The last ramp of a short move is a deceleration by name even when it leads up to the end speed.
+bool SlowsDown(const ProfSect& sect)
+{
+    if (sect.nType == SectType::DecFirst)
+        return sect.fJerk < 0;
+    return sect.fAcc0 < 0 && (sect.nType == SectType::LinearDec || sect.nType == SectType::DecConstant ||
+                              sect.nType == SectType::DecLast);
+}
+
 double DistFromSpeed(Ramp ramp, bool rising, double vx)
 {
     if (ramp.count == 0)
@@ -193,22 +202,19 @@ double ecmProf_StageDist(uint8_t type, double a, double b, double rate, float r,
 
 bool ecmProf_IsInFinalDecel(const ProfSectList& list) noexcept
 {
-    const ProfSect* sect = ProfSectList_CurSect(list);
-    if (sect == nullptr)
+    const ProfSectNode* node = ProfSectList_GetCursor(list);
+    if (node == nullptr || !SlowsDown(*node->data))
         return false;
-    const uint16_t left = ProfSectList_RemainCount(list);
-    switch (sect->nType)
+
+    // Counting what is left would not do: a cruise may follow the fall from VIni to a lower work speed.
+    for (; node->next != nullptr; node = node->next)
     {
-    case SectType::DecFirst:
-        return left <= 3;
-    case SectType::DecConstant:
-        return left <= 2;
-    case SectType::LinearDec:
-    case SectType::DecLast:
-        return left == 1;
-    default:
-        return false;
+        const SectType type = node->data->nType;
+        const ProfSect& next = *node->next->data;
+        if (type == SectType::LinearDec || next.nType <= type || !SlowsDown(next))
+            return false;
     }
+    return true;
 }
 
 } // namespace ravo
