@@ -61,9 +61,10 @@ void CRavoSWEcatEngineApp::OpenSharedMemory() noexcept
 
 void CRavoSWEcatEngineApp::CloseSharedMemory() noexcept
 {
-    m_engineMode &= static_cast<uint16_t>(~ENGINE_MODE_SHM_MIRROR);
     m_shmThreadStop = true;
     m_shmThread.Join();
+    SyncSharedMemory(); // so that peers see the state in which the network was left
+    m_engineMode &= static_cast<uint16_t>(~ENGINE_MODE_SHM_MIRROR);
     m_mirror.Close();
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/named_mutex.h"
 
 #include <atomic>
+#include <optional>
 
 namespace ravo
 {
@@ -65,6 +67,22 @@ private:
 
     std::atomic<int> m_users = 0;
     std::atomic<int> m_closures = 0;
+};
+
+// Holds a named mutex for a scope, if its gate is open and it can be had in time.
+class GatedLock
+{
+public:
+    GatedLock(Gate& gate, platform::NamedMutex& mutex, std::chrono::milliseconds timeout) noexcept
+        : m_pass(gate)
+    {
+        if (m_pass)
+            m_lock.emplace(mutex, timeout);
+    }
+
+private:
+    Gate::Pass m_pass;
+    std::optional<platform::NamedLock> m_lock;
 };
 
 } // namespace ravo

@@ -51,12 +51,14 @@ void Publish(const NetBlock& block, Bytes shared, Range range)
 
 bool Mirror::Open() noexcept
 {
+    const Gate::Closure noCallers(m_mutexGate);
     const Pause pause(*this);
     return m_mapping.Open(kMappingName, kMappingSize) && m_mutex.Open(kMutexName);
 }
 
 void Mirror::Close() noexcept
 {
+    const Gate::Closure noCallers(m_mutexGate);
     m_mapping.Close();
     m_mutex.Close();
 }
@@ -140,7 +142,7 @@ void Mirror::ReleaseOutputs() noexcept
 void Mirror::RecordLastSdo(NetBlock& block, const LastSdoRecord& record) noexcept
 {
     // The record is written whether or not the shared mutex could be had.
-    const platform::NamedLock peers(m_mutex, kMutexTimeout);
+    const GatedLock peers(m_mutexGate, m_mutex, kMutexTimeout);
     const std::scoped_lock copying(m_copyLock);
     block.lastSdo = record;
 }

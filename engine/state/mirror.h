@@ -5,6 +5,7 @@
 // whole only after one.
 #pragma once
 
+#include "engine/state/gate.h"
 #include "engine/state/net_block.h"
 #include "platform/named_mapping.h"
 #include "platform/named_mutex.h"
@@ -16,7 +17,7 @@ namespace ravo
 class Mirror
 {
 public:
-    // False when there can be no passes. Neither may overlap with Pass or RecordLastSdo.
+    // False when there can be no passes. Neither may overlap with Pass.
     bool Open() noexcept;
     void Close() noexcept;
 
@@ -53,6 +54,7 @@ private:
 
     platform::NamedMapping m_mapping;
     platform::NamedMutex m_mutex;
+    Gate m_mutexGate; // keeps callers off the mutex while it is opened or closed
 
     platform::Mutex m_tablesLock;
     const NetBlock* m_published = nullptr; // whose tables the shared memory holds

@@ -13,7 +13,7 @@
 namespace ravo
 {
 
-// Shut by whoever closes the adapter, rebuilds the stack's tables or opens or closes the shared memory.
+// Shut by whoever closes the adapter or rebuilds the stack's tables.
 extern Gate g_serviceGate;
 
 // While it is held the adapter stays as it is and the stack's tables stay those of this network: a scan or
