@@ -19,6 +19,7 @@
 #include "stack/port.h"
 #include "stack/registers.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstddef>
@@ -67,6 +68,12 @@ struct EcSm
     uint32_t flags; // control | activate << 16
 };
 static_assert(sizeof(EcSm) == 8 && offsetof(EcSm, flags) == 4);
+
+// The length of a sync manager for so many bits. It stops at the largest one, which the mapping refuses.
+constexpr uint16_t SmLengthFor(uint32_t bits) noexcept
+{
+    return static_cast<uint16_t>(std::min<uint64_t>((uint64_t{bits} + 7) / 8, UINT16_MAX));
+}
 
 // The registers of one FMMU, likewise.
 struct EcFmmu

@@ -12,6 +12,12 @@
 namespace ravo
 {
 
+// How many bytes one read brings.
+inline size_t EepromReadBytes(const EcSlave& slave) noexcept
+{
+    return slave.eeprom_8byte ? 8 : 4;
+}
+
 // The working counter of the last write; 1 when the EEPROM was there already.
 int32_t ec_eeprom_to_master(EcContext& ctx, uint16_t slave) noexcept;
 int32_t ec_eeprom_to_pdi(EcContext& ctx, uint16_t slave) noexcept;

@@ -78,6 +78,17 @@ constexpr uint16_t ec_net_to_host16(uint16_t value) noexcept
     return ec_host_to_net16(value);
 }
 
+// A logical address fills both address fields of a datagram.
+constexpr uint16_t LogicalAdp(uint32_t address) noexcept
+{
+    return static_cast<uint16_t>(address);
+}
+
+constexpr uint16_t LogicalAdo(uint32_t address) noexcept
+{
+    return static_cast<uint16_t>(address >> 16);
+}
+
 // Writes the Ethernet header.
 void ec_nic_init_header(EcFrame& frame) noexcept;
 

@@ -22,7 +22,6 @@ struct EcTime
     uint32_t seconds = 0;
     uint32_t microseconds = 0; // below 1,000,000
 
-    // Defaulted, so seconds count first.
     auto operator<=>(const EcTime&) const = default;
 };
 
@@ -50,7 +49,7 @@ inline EcTimer StartTimer(int32_t timeoutUs) noexcept
 
 platform::TimePoint ToTimePoint(const EcTime& time) noexcept;
 
-void ec_os_sleep_us(uint32_t microseconds) noexcept;
+void ec_os_sleep_us(uint32_t durationUs) noexcept;
 
 // Counts process-data cycles as milliseconds. Elapsed is right across a wrap.
 void MsCounter_Add(uint32_t milliseconds) noexcept;

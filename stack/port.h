@@ -19,6 +19,7 @@ namespace ravo
 {
 
 constexpr size_t kFrameIndexes = 16;
+constexpr size_t kMaxReservedIndexes = kFrameIndexes - 1; // the services need one too
 
 // In place of a working counter.
 constexpr int32_t kNoFrame = -1;

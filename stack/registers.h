@@ -89,6 +89,7 @@ constexpr uint8_t kEepromForceMaster = 2;
 
 constexpr uint16_t kEepromReads8Bytes = 0x0040; // kRegEepromControl
 constexpr uint16_t kEepromNack = 0x2000;
+constexpr uint16_t kEepromWriteRefused = 0x4000;
 constexpr uint16_t kEepromErrors = 0x7800;
 constexpr uint16_t kEepromBusy = 0x8000;
 

@@ -1,0 +1,118 @@
+#include "stack/al_state.h"
+
+#include "stack/datagram.h"
+
+#include <algorithm>
+
+namespace ravo
+{
+namespace
+{
+
+constexpr size_t kSlavesPerFrame = 64;
+constexpr int32_t kTimeoutStatusFrame = 60'000;
+constexpr uint32_t kStatePollPauseUs = 1'000;
+constexpr uint16_t kNoSlaves = 0xFF;
+
+// Orders status words by their state, and those with the error flag before those without.
+int Rank(uint16_t status) noexcept
+{
+    return (status & kAlStateMask) * 2 + ((status & kAlError) != 0 ? 0 : 1);
+}
+
+} // namespace
+
+int32_t ec_fprd_multi_status(EcContext& ctx, std::span<const uint16_t> stations,
+                             std::span<EcAlStatus> statuses, int32_t timeout) noexcept
+{
+    const size_t count = std::min(stations.size(), statuses.size());
+    const HeldIndex index(ctx.port);
+    if (!index || count == 0)
+        return kNoFrame;
+
+    const EcAlStatus room{};
+    ec_dgram_setup(index.Frame(), EcCommand::Fprd, *index, stations[0], kRegAlStatus, BytesOf(room));
+    for (size_t n = 1; n < count; ++n)
+    {
+        if (ec_dgram_append(index.Frame(), EcCommand::Fprd, *index, n + 1 < count, stations[n], kRegAlStatus,
+                            BytesOf(room)) == 0)
+            return kNoFrame;
+    }
+
+    const int32_t wkc = ec_nic_send_confirm(ctx.port, *index, timeout);
+    for (size_t n = 0; n < count && wkc >= 0; ++n)
+        CopyBytes(BytesOf(statuses[n]),
+                  Slice(index.Answer(), kAnswerData + n * (kDatagramOverhead + sizeof room)));
+    return wkc;
+}
+
+uint16_t ec_read_all_states(EcContext& ctx) noexcept
+{
+    const auto slaves = std::span(ctx.slaves).subspan(1, ctx.slave_count);
+    uint16_t lowest = kNoSlaves;
+    uint16_t codes = 0;
+    for (size_t first = 0; first < slaves.size(); first += kSlavesPerFrame)
+    {
+        const auto batch = Slice(slaves, first, kSlavesPerFrame);
+        std::array<uint16_t, kSlavesPerFrame> stations{};
+        std::array<EcAlStatus, kSlavesPerFrame> statuses{};
+        for (size_t n = 0; n < batch.size(); ++n)
+            stations[n] = batch[n].station_address;
+        ec_fprd_multi_status(ctx, std::span(stations).first(batch.size()), statuses, kTimeoutStatusFrame);
+
+        for (size_t n = 0; n < batch.size(); ++n)
+        {
+            batch[n].state = statuses[n].status;
+            batch[n].al_status_code = statuses[n].code;
+            codes |= statuses[n].code;
+            if (Rank(statuses[n].status) < Rank(lowest))
+                lowest = statuses[n].status;
+        }
+    }
+    ctx.slaves[0].state = lowest;
+    ctx.slaves[0].al_status_code = codes;
+    return lowest;
+}
+
+int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcept
+{
+    if (slave == 0)
+        return ec_dgram_bwr(ctx.port, 0, kRegAlControl, BytesOf(state), kTimeoutRegister);
+    if (!IsSlave(ctx, slave))
+        return 0;
+    return ec_dgram_fpwr_word(ctx.port, ctx.slaves[slave].station_address, kRegAlControl, state,
+                              kTimeoutRegister);
+}
+
+int32_t ec_request_state(EcContext& ctx, uint16_t slave) noexcept
+{
+    return slave < kMaxSlaves ? ec_request_state(ctx, slave, ctx.slaves[slave].state) : 0;
+}
+
+uint16_t ec_wait_state(EcContext& ctx, uint16_t slave, uint16_t state, int32_t timeout) noexcept
+{
+    if (slave > ctx.slave_count)
+        return kAlNone;
+
+    EcSlave& record = ctx.slaves[slave];
+    for (const EcTimer timer = StartTimer(timeout);; ec_os_sleep_us(kStatePollPauseUs))
+    {
+        const bool expired = ec_os_timer_expired(timer);
+        EcAlStatus read{};
+        if (slave == 0)
+            ec_dgram_brd(ctx.port, 0, kRegAlStatus, BytesOf(read.status), kTimeoutFrame);
+        else
+            ec_dgram_fprd(ctx.port, record.station_address, kRegAlStatus, BytesOf(read), kTimeoutFrame);
+
+        const uint16_t reached = read.status & kAlStateMask;
+        if (reached == state || expired || !ec_nic_is_open(ctx.port))
+        {
+            record.state = read.status;
+            if (slave != 0)
+                record.al_status_code = read.code;
+            return reached;
+        }
+    }
+}
+
+} // namespace ravo

@@ -1,0 +1,183 @@
+// Opening and closing the port, and handing out its indexes. The frames' way is in port_transfer.cpp.
+#include "stack/port.h"
+
+#include "stack/registers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace ravo
+{
+namespace
+{
+
+using platform::Clock;
+using platform::TimePoint;
+
+// How long an answer that never came is still expected. It could pass for the answer to the same command
+// sent later, such as the next poll of a status, so its index is avoided meanwhile.
+constexpr auto kLateAnswerTime = std::chrono::milliseconds(100);
+
+// The free index next in turn, doubtful ones last. A doubled answer follows the first closely, so the index
+// used just before is the very last resort.
+std::optional<uint8_t> ChooseIndex(const EcNicPort& port, TimePoint now) noexcept
+{
+    std::optional<uint8_t> best;
+    for (size_t step = 1; step <= kFrameIndexes; ++step)
+    {
+        const auto index = static_cast<uint8_t>((port.last_index + step) % kFrameIndexes);
+        if (port.side.rx_state[index] != EcBufState::Empty || (best && index == port.last_index))
+            continue;
+        if (port.use[index].doubtful_until <= now)
+            return index;
+        if (!best || port.use[index].doubtful_until < port.use[*best].doubtful_until)
+            best = index;
+    }
+    return best;
+}
+
+void SetState(EcNicPort& port, uint8_t index, EcBufState state) noexcept
+{
+    port.side.rx_state[index] = state;
+    if (port.red_state)
+        port.red_port->rx_state[index] = state;
+}
+
+std::optional<uint8_t> Allocate(EcNicPort& port, bool byService) noexcept
+{
+    const std::optional<uint8_t> index = ChooseIndex(port, Clock::now());
+    if (index)
+    {
+        SetState(port, *index, EcBufState::Allocated);
+        port.use[*index].by_service = byService;
+        port.last_index = *index;
+    }
+    return index;
+}
+
+bool ServicesHaveRoom(const EcNicPort& port) noexcept
+{
+    const auto held =
+        std::count_if(port.use.begin(), port.use.end(), [](const EcIndexUse& use) { return use.by_service; });
+    return static_cast<size_t>(held) + port.reserved_indexes < kFrameIndexes;
+}
+
+void Release(EcNicPort& port, EcIndexUse& use) noexcept
+{
+    if (use.unanswered != 0)
+        use.doubtful_until = Clock::now() + kLateAnswerTime;
+    use.unanswered = 0;
+    use.by_service = false;
+    if (std::exchange(port.index_wanted, false))
+        port.events->index_freed.Signal();
+}
+
+bool OpenSide(EcPortSide& side, const char* ifname) noexcept
+{
+    side.handle.Close();
+    ec_nic_clear_buf_states(side.rx_state);
+    if (side.handle.Open(ifname))
+        return true;
+    std::printf("interface %s could not open with pcap\n", ifname);
+    return false;
+}
+
+bool OpenPrimary(EcNicPort& port, const char* ifname) noexcept
+{
+    ec_nic_close(port);
+    if (!OpenSide(port.side, ifname))
+        return false;
+
+    const std::scoped_lock lock(port.rx_lock);
+    for (EcFrame& frame : port.tx_buf)
+        ec_nic_init_header(frame);
+    port.use = {};
+    port.last_index = 0;
+    port.events.emplace();
+    return true;
+}
+
+bool OpenRedundant(EcNicPort& port, const char* ifname) noexcept
+{
+    if (port.red_port == nullptr || !ec_nic_is_open(port))
+        return false;
+    port.red_state = OpenSide(*port.red_port, ifname);
+
+    // It only has to show which way frames come back, so it reads something harmless.
+    ec_nic_init_header(port.red_frame);
+    StoreLe<uint16_t>(port.red_frame.buffer, kFrameSourceWord, ec_host_to_net16(kSourceRedundant));
+    ec_dgram_setup(port.red_frame, EcCommand::Brd, 0, 0, kRegType, BytesOf(uint16_t{0}));
+    return port.red_state;
+}
+
+} // namespace
+
+bool ec_nic_open(EcNicPort& port, const char* ifname, EcSide side) noexcept
+{
+    return side == EcSide::Primary ? OpenPrimary(port, ifname) : OpenRedundant(port, ifname);
+}
+
+void ec_nic_close(EcNicPort& port) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    port.events.reset();
+    port.index_wanted = false;
+    port.side.handle.Close();
+    if (std::exchange(port.red_state, false))
+        port.red_port->handle.Close();
+}
+
+bool ec_nic_is_open(EcNicPort& port) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    return port.events.has_value();
+}
+
+void ec_nic_clear_buf_states(std::array<EcBufState, kFrameIndexes>& states) noexcept
+{
+    states.fill(EcBufState::Empty);
+}
+
+std::optional<uint8_t> ec_nic_get_index(EcNicPort& port) noexcept
+{
+    // Only the first in the queue waits for an index, and nobody overtakes it. The wait ends, since every
+    // index is held under some time-out.
+    const std::scoped_lock queue(port.index_lock);
+    for (;;)
+    {
+        {
+            const std::scoped_lock lock(port.rx_lock);
+            if (!port.events)
+                return std::nullopt;
+            if (const auto index = ServicesHaveRoom(port) ? Allocate(port, true) : std::nullopt)
+                return index;
+            port.index_wanted = true;
+        }
+        port.events->index_freed.WaitUntil(TimePoint::max());
+    }
+}
+
+void ec_nic_reserve_indexes(EcNicPort& port, size_t count) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    port.reserved_indexes = std::min(count, kMaxReservedIndexes);
+}
+
+std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    return port.events ? Allocate(port, false) : std::nullopt;
+}
+
+void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noexcept
+{
+    if (index >= kFrameIndexes)
+        return;
+    const std::scoped_lock lock(port.rx_lock);
+    SetState(port, index, state);
+    if (state == EcBufState::Empty)
+        Release(port, port.use[index]);
+}
+
+} // namespace ravo

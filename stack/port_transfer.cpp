@@ -1,0 +1,272 @@
+// Sending frames, filing what comes back, and waiting for it.
+#include "stack/port.h"
+
+#include "stack/registers.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+namespace ravo
+{
+namespace
+{
+
+using platform::Clock;
+using platform::TimePoint;
+using platform::WaitHandle;
+
+// An answer that is all but here is not worth going to sleep for.
+constexpr auto kSpinTime = std::chrono::microseconds(10);
+
+// How often to look where no single handle tells of an arrival.
+constexpr auto kPollInterval = std::chrono::microseconds(100);
+
+// So that a flood of packets cannot keep a thread from its deadline.
+constexpr int kMaxPacketsPerLook = 1024;
+
+EcPortSide& SideOf(EcNicPort& port, EcSide side) noexcept
+{
+    return side == EcSide::Primary ? port.side : *port.red_port;
+}
+
+bool IsOpen(EcNicPort& port, EcSide side) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    return side == EcSide::Primary ? port.events.has_value() : port.red_state;
+}
+
+bool IsUsable(EcNicPort& port, uint8_t index, EcSide side) noexcept
+{
+    return index < kFrameIndexes && IsOpen(port, side);
+}
+
+// Stores a packet if it is an awaited answer. The caller holds rx_lock.
+void File(EcNicPort& port, EcPortSide& side, ConstBytes packet) noexcept
+{
+    const auto index = LoadLe<uint8_t>(packet, kFrameDatagrams + kDatagramIndex);
+    if (index >= kFrameIndexes || side.rx_state[index] != EcBufState::Sent)
+        return;
+
+    const uint16_t source = ec_net_to_host16(LoadLe<uint16_t>(packet, kFrameSourceWord));
+    const bool companion = port.red_state && source == kSourceRedundant;
+    const ConstBytes sent = (companion ? port.red_frame : port.tx_buf[index]).View();
+    if (!IsAnswerTo(packet, sent))
+        return;
+
+    CopyBytes(side.rx_buf[index], Slice(packet.first(sent.size()), kFrameEcatHeader));
+    side.rx_source[index] = source;
+    side.rx_state[index] = EcBufState::ReceivedEarly;
+
+    EcIndexUse& use = port.use[index];
+    if (use.unanswered != 0)
+        --use.unanswered;
+    if (std::exchange(use.blocked, false))
+        port.events->answered[index].Signal();
+}
+
+// Reads on behind the awaited answer: a packet left in the capture library's own buffer would wake nobody.
+void Drain(EcNicPort& port, EcSide side) noexcept
+{
+    int packets = 0;
+    while (packets < kMaxPacketsPerLook && ec_nic_receive_packet(port, side))
+        ++packets;
+}
+
+// The working counter of the stored answer, which is thereby taken, or kNoFrame.
+int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    EcPortSide& side = SideOf(port, which);
+    if (side.rx_state[index] != EcBufState::ReceivedEarly)
+        return kNoFrame;
+    side.rx_state[index] = EcBufState::Complete;
+
+    // The header and the last working counter have the same size, so the length is also that counter's
+    // offset.
+    const ConstBytes answer = side.rx_buf[index];
+    return LoadLe<uint16_t>(answer, LoadLe<uint16_t>(answer) & kLengthMask);
+}
+
+// Comes before the send, because another thread may read the answer before the send returns.
+void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side) noexcept
+{
+    Drain(port, side); // what is here already cannot be the answer to a frame not yet sent
+
+    const std::scoped_lock lock(port.rx_lock);
+    ++port.use[index].unanswered;
+    EcBufState& state = SideOf(port, side).rx_state[index];
+    if (state != EcBufState::ReceivedEarly) // else an earlier try has been answered after all
+        state = EcBufState::Sent;
+}
+
+bool HasArrived(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    return std::all_of(sides.begin(), sides.end(),
+                       [&](EcSide side)
+                       { return SideOf(port, side).rx_state[index] == EcBufState::ReceivedEarly; });
+}
+
+// Sleeps until a packet comes in, another thread files the answer, or the deadline passes.
+void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, TimePoint deadline) noexcept
+{
+    WaitHandle readable = WaitHandle::None;
+    {
+        // Under one hold of the lock, so that no answer slips in between the look and the sleep.
+        const std::scoped_lock lock(port.rx_lock);
+        if (HasArrived(port, index, sides))
+            return;
+        port.use[index].blocked = true;
+        readable = SideOf(port, *sides.begin()).handle.Readable();
+    }
+    if (readable == WaitHandle::None || sides.size() > 1)
+        deadline = std::min(deadline, Clock::now() + kPollInterval);
+    port.events->answered[index].WaitUntil(deadline, readable);
+
+    const std::scoped_lock lock(port.rx_lock);
+    port.use[index].blocked = false;
+}
+
+// Returns when each of the sides has an answer stored, or after a last look past the deadline.
+void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, const EcTimer& timer) noexcept
+{
+    const TimePoint deadline = ToTimePoint(timer.stop_time);
+    const TimePoint start = Clock::now();
+    for (TimePoint now = start;; now = Clock::now())
+    {
+        for (const EcSide side : sides)
+            Drain(port, side);
+        if (HasArrived(port, index, sides) || now >= deadline)
+            return;
+        if (now - start >= kSpinTime)
+            Block(port, index, sides, deadline);
+    }
+}
+
+// Makes the answer on the redundant side the one that the sender finds.
+int32_t AdoptRedundant(EcNicPort& port, uint8_t index, int32_t wkc) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    port.side.rx_state[index] = EcBufState::Complete;
+    port.side.rx_buf[index] = port.red_port->rx_buf[index];
+    return wkc;
+}
+
+enum class Arrival
+{
+    Nothing,
+    Frame,
+    Companion
+};
+
+std::pair<Arrival, int32_t> TakeOnRing(EcNicPort& port, uint8_t index, EcSide side) noexcept
+{
+    const int32_t wkc = Take(port, index, side);
+    if (wkc < 0)
+        return {Arrival::Nothing, kNoFrame};
+    if (SideOf(port, side).rx_source[index] == kSourceRedundant)
+        return {Arrival::Companion, kNoFrame};
+    return {Arrival::Frame, wkc};
+}
+
+// On a whole ring the frame and its companion each come in at the other end. On a broken one each comes back
+// to where it left, and the frame has yet to visit the slaves beyond the break.
+int32_t AwaitOnRing(EcNicPort& port, uint8_t index, const EcTimer& timer) noexcept
+{
+    Await(port, index, {EcSide::Primary, EcSide::Redundant}, timer);
+    const auto [primary, primaryWkc] = TakeOnRing(port, index, EcSide::Primary);
+    const auto [redundant, redundantWkc] = TakeOnRing(port, index, EcSide::Redundant);
+    if (redundant == Arrival::Frame)
+        return AdoptRedundant(port, index, redundantWkc);
+    if (redundant == Arrival::Nothing || primary == Arrival::Companion)
+        return primaryWkc;
+
+    if (primary == Arrival::Frame)
+    {
+        EcFrame& frame = port.tx_buf[index];
+        CopyBytes(Slice(Bytes(frame.buffer).first(frame.length), kFrameEcatHeader), port.side.rx_buf[index]);
+    }
+    ec_nic_send(port, index, EcSide::Redundant);
+    Await(port, index, {EcSide::Redundant}, StartTimer(kTimeoutFrame));
+    const auto [rest, wkc] = TakeOnRing(port, index, EcSide::Redundant);
+    return rest == Arrival::Frame ? AdoptRedundant(port, index, wkc) : primaryWkc;
+}
+
+} // namespace
+
+bool ec_nic_send(EcNicPort& port, uint8_t index, EcSide side) noexcept
+{
+    if (!IsUsable(port, index, side) || port.tx_buf[index].length == 0)
+        return false;
+    ExpectAnswer(port, index, side);
+    return SideOf(port, side).handle.Send(port.tx_buf[index].View());
+}
+
+bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept
+{
+    if (!IsUsable(port, index, EcSide::Redundant))
+        return ec_nic_send(port, index, EcSide::Primary);
+
+    ExpectAnswer(port, index, EcSide::Redundant); // the primary frame comes in there
+    const bool sent = ec_nic_send(port, index, EcSide::Primary);
+
+    const std::scoped_lock lock(port.tx_lock);
+    port.red_frame.buffer[kFrameDatagrams + kDatagramIndex] = index;
+    port.red_port->handle.Send(port.red_frame.View());
+    return sent;
+}
+
+bool ec_nic_receive_packet(EcNicPort& port, EcSide side) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    if (!IsOpen(port, side))
+        return false;
+    const ConstBytes packet = SideOf(port, side).handle.Receive();
+    if (packet.empty())
+        return false;
+    File(port, SideOf(port, side), packet);
+    return true;
+}
+
+int32_t ec_nic_read_frame(EcNicPort& port, uint8_t index, EcSide side) noexcept
+{
+    if (!IsUsable(port, index, side))
+        return kNoFrame;
+    const bool read = !HasArrived(port, index, {side}) && ec_nic_receive_packet(port, side);
+    const int32_t wkc = Take(port, index, side);
+    return wkc < 0 && read ? kOtherFrame : wkc;
+}
+
+int32_t ec_nic_wait_frame_timer(EcNicPort& port, uint8_t index, const EcTimer& timer) noexcept
+{
+    if (!IsUsable(port, index, EcSide::Primary))
+        return kNoFrame;
+    if (port.red_state)
+        return AwaitOnRing(port, index, timer);
+    Await(port, index, {EcSide::Primary}, timer);
+    return Take(port, index, EcSide::Primary);
+}
+
+int32_t ec_nic_wait_frame(EcNicPort& port, uint8_t index, int32_t timeout) noexcept
+{
+    return ec_nic_wait_frame_timer(port, index, StartTimer(timeout));
+}
+
+int32_t ec_nic_send_confirm(EcNicPort& port, uint8_t index, int32_t timeout) noexcept
+{
+    if (!IsUsable(port, index, EcSide::Primary))
+        return kNoFrame;
+
+    const EcTimer timer = StartTimer(timeout);
+    int32_t wkc = kNoFrame;
+    do
+    {
+        // A frame that the adapter refuses is as good as lost.
+        ec_nic_send_redundant(port, index);
+        wkc = ec_nic_wait_frame(port, index, std::min(timeout, kTimeoutFrame));
+    } while (wkc < 0 && !ec_os_timer_expired(timer));
+    return wkc;
+}
+
+} // namespace ravo

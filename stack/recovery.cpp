@@ -1,0 +1,116 @@
+#include "stack/recovery.h"
+
+#include "stack/al_state.h"
+#include "stack/datagram.h"
+#include "stack/sii.h"
+
+namespace ravo
+{
+namespace
+{
+
+constexpr uint16_t kNoAddress = 0; // as after power-on
+constexpr uint16_t kTemporaryAddress = 0xFFFF;
+
+// Gives the slave at the temporary address another one.
+bool Readdress(EcContext& ctx, uint16_t station, int32_t timeout) noexcept
+{
+    return ec_dgram_fpwr_word(ctx.port, kTemporaryAddress, kRegStationAddress, station, timeout) > 0;
+}
+
+// Whether the slave at the temporary address is the one in the record.
+bool IsSameDevice(EcContext& ctx, const EcSlave& slave, int32_t timeout) noexcept
+{
+    const auto holds = [&](uint16_t word, uint32_t expected)
+    {
+        const auto data = ec_eeprom_read_fp(ctx, kTemporaryAddress, word, kTimeoutEeprom);
+        return data && static_cast<uint32_t>(*data) == expected;
+    };
+    uint16_t alias = 0;
+    return ec_dgram_fprd(ctx.port, kTemporaryAddress, kRegStationAlias, BytesOf(alias), timeout) > 0 &&
+           alias == slave.alias && holds(kSiiProductCode, slave.product_code) &&
+           holds(kSiiVendorId, slave.vendor_id) && holds(kSiiRevision, slave.revision);
+}
+
+} // namespace
+
+// The record keeps its station address throughout, so other threads never reach a slave not yet identified.
+bool ec_slave_recover(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept
+{
+    if (!IsSlave(ctx, slave))
+        return false;
+    EcSlave& record = ctx.slaves[slave];
+    const uint16_t position = PositionAddress(slave);
+
+    uint16_t address = 0;
+    if (ec_dgram_aprd(ctx.port, position, kRegStationAddress, BytesOf(address), timeout) <= 0)
+        return false;
+    if (address == record.station_address)
+        return true;
+    // A slave is left with the temporary address when an earlier attempt was cut short.
+    if (address != kNoAddress && address != kTemporaryAddress)
+        return false;
+
+    const auto lock = LockSlave(ctx, slave);
+    Readdress(ctx, kNoAddress, 0);
+    if (ec_dgram_apwr_word(ctx.port, position, kRegStationAddress, kTemporaryAddress, timeout) > 0)
+    {
+        SeizeEeprom(ctx.port, kTemporaryAddress);
+        if (IsSameDevice(ctx, record, timeout))
+        {
+            record.eeprom_pdi_owned = false;
+            return Readdress(ctx, record.station_address, timeout);
+        }
+    }
+    Readdress(ctx, kNoAddress, timeout);
+    return false;
+}
+
+uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept
+{
+    if (!IsSlave(ctx, slave))
+        return kAlNone;
+    const auto lock = LockSlave(ctx, slave);
+    const EcSlave& record = ctx.slaves[slave];
+
+    const auto write = [&](uint16_t reg, ConstBytes data)
+    {
+        return UntilAnswered(
+                   [&] { return ec_dgram_fpwr(ctx.port, record.station_address, reg, data, timeout); }) > 0;
+    };
+    const auto request = [&](uint16_t state) { return write(kRegAlControl, BytesOf(state)); };
+    const auto await = [&](uint16_t state) { return ec_wait_state(ctx, slave, state, kTimeoutState); };
+
+    if (!request(kAlInit))
+        return kAlNone;
+    ec_eeprom_to_pdi(ctx, slave);
+    if (const uint16_t state = await(kAlInit); state != kAlInit)
+        return state;
+
+    for (unsigned n = 0; n < kMaxSms; ++n)
+    {
+        if (record.sm[n].start != 0)
+            write(RegSm(n), BytesOf(record.sm[n]));
+    }
+    request(kAlPreOp);
+    if (const uint16_t state = await(kAlPreOp); state != kAlPreOp)
+        return state;
+
+    if (record.setup_hook != nullptr)
+        record.setup_hook(slave);
+    request(kAlSafeOp);
+    const uint16_t state = await(kAlSafeOp);
+
+    for (unsigned n = 0; n < record.fmmu_used; ++n)
+    {
+        if (!write(RegFmmu(n), BytesOf(record.fmmu[n])))
+        {
+            // Left in SAFE-OP, it would be sent on to OP without its process data.
+            request(kAlInit);
+            return kAlNone;
+        }
+    }
+    return state;
+}
+
+} // namespace ravo
