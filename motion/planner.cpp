@@ -18,6 +18,7 @@ constexpr double kShortestRampTime = 1e-3; // minimum times up to this leave a r
 constexpr double kMaxStepFactor = 1.5;     // what rounding to whole cycles can add to a move of one cycle
 constexpr double kMaxTimeFactor = 1.25;    // room for the peak factor
 constexpr double kRoundingCycles = 4;      // what rounding can add to the seven sections of a move
+constexpr double kMaxSqueeze = 1000;       // a correction that takes away more drowns the steps in rounding
 constexpr double kInstantRate = 1e30;      // reaches kMaxSpeed in no time
 
 // A move while it is being planned: on the stack, so that it can be judged before any of it is used.
@@ -248,9 +249,9 @@ bool KeepsPromises(const Profile& profile, const PlanLimits& limits, const SpdPa
                 return false;
         }
         cycles += sect.nCycles;
-        covered += sect.fDist + sect.fCorr;
+        covered += sect.fDist;
     }
-    return std::abs(covered - dist) <= kEpsilon * dist && cycles < kMaxCycles &&
+    return covered > 0 && covered <= kMaxSqueeze * dist && cycles < kMaxCycles &&
            static_cast<double>(cycles) <= maxTime / dt + kRoundingCycles;
 }
 

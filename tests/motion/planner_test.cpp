@@ -55,7 +55,7 @@ testing::AssertionResult RunsSoundly(const MoveCase& move)
                 return testing::AssertionFailure() << "the cruise would end early: " << move;
         }
     }
-    if (std::abs(travelled - dist) > 1e-9 * dist + 1e-7)
+    if (std::abs(travelled - dist) > 1e-9 * dist)
         return testing::AssertionFailure() << "misses by " << travelled - dist << ": " << move;
     if (cycles > move.MaxCycles())
         return testing::AssertionFailure() << cycles << " cycles, not " << move.MaxCycles() << ": " << move;
@@ -211,7 +211,7 @@ TEST(Planner, ExtremeMovesAreSoundOrTakeDecades)
             cycles += static_cast<double>(sect.nCycles);
             travelled += ecmProf_SectDistCycles(sect, 0, sect.nCycles, kCycleSeconds, true);
         }
-        ASSERT_NEAR(travelled, move.dist, 1e-7 * std::abs(move.dist)) << move;
+        ASSERT_NEAR(travelled, move.dist, 1e-9 * std::abs(move.dist)) << move;
         ASSERT_LE(cycles, move.MaxCycles() * (1 + 1e-6)) << move;
     }
 }
