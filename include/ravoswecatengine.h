@@ -123,6 +123,153 @@ typedef struct SlaveProdInfo
     char name[63];  /* zero-terminated */
 } SlaveProdInfo;
 
+/* How a slave is, as the watch thread last saw it. It looks every 500 ms. */
+typedef struct SlaveStateInfo
+{
+    uint16_t alState;      /* RAVO_AL_ */
+    uint16_t alStatusCode; /* why the slave indicates an error */
+    uint8_t lost;          /* 1 while the slave does not answer */
+} SlaveStateInfo;
+
+/* Sizes in bytes. */
+enum
+{
+    RAVO_MAX_REGISTER_BYTES = 128,   /* of one register transfer */
+    RAVO_MAX_SDO_BYTES = 128,        /* of one SDO transfer */
+    RAVO_MAX_EEPROM_BYTES = 64,      /* of one EEPROM transfer */
+    RAVO_EEPROM_IMAGE_BYTES = 32768, /* of the largest EEPROM, and of every buffer for an image */
+    RAVO_MAX_FIRMWARE_BYTES = 28000  /* of a firmware file */
+};
+
+/* Types of EEPROM image files. Saving and loading have numbers of their own. */
+enum
+{
+    RAVO_EEPROM_SAVE_BINARY = 1,
+    RAVO_EEPROM_SAVE_HEX = 2, /* Intel HEX */
+    RAVO_EEPROM_LOAD_BINARY = 3,
+    RAVO_EEPROM_LOAD_HEX = 4
+};
+
+/*
+ * Slaves are numbered by position, from 1. The register, EEPROM, SDO and firmware functions talk to the slave
+ * and block until it has answered; they give RAVO_ERR_SLAVE unless its network is the one that runs.
+ */
+
+/*
+ * Copies what is known of a slave to `pInfo`.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT when `pInfo` is null.
+ */
+RAVO_API uint8_t ecSlv_GetProdInfo_A(int32_t netId, uint16_t slave, SlaveProdInfo* pInfo, int32_t* pErr);
+RAVO_API uint8_t ecSlv_GetState_A(int32_t netId, uint16_t slave, SlaveStateInfo* pInfo, int32_t* pErr);
+
+/* Result: the slave's RAVO_AL_ state, as the watch thread last saw it. */
+RAVO_API uint8_t ecSlv_GetAlState_A(int32_t netId, uint16_t slave, int32_t* pErr);
+
+/*
+ * Reads `len` bytes of the slave controller's memory, from the register `reg` on.
+ * Result: always 0.
+ * Errors: unlike everywhere else, SUCCESS IS 1. `pErr` receives the working counter: 1 when the slave
+ * answered, 0 when it did not, -1 when no frame came back. RAVO_ERR_ARGUMENT when `pBuf` is null or `len` is
+ * outside 0 to RAVO_MAX_REGISTER_BYTES.
+ */
+RAVO_API int32_t ecSlv_ReadReg_A(int32_t netId, uint16_t slave, uint16_t reg, int32_t len, uint8_t* pBuf,
+                                 int32_t* pErr);
+
+/*
+ * Writes `len` bytes of the slave controller's memory, from the register `reg` on.
+ * Result: always 0.
+ * Errors: RAVO_ERR_ARGUMENT when `pData` is null or `len` is outside 0 to RAVO_MAX_REGISTER_BYTES;
+ * RAVO_ERR_REGISTER_WRITE when the slave did not acknowledge the write.
+ */
+RAVO_API int32_t ecSlv_WriteReg_A(int32_t netId, uint16_t slave, uint16_t reg, int32_t len,
+                                  const uint8_t* pData, int32_t* pErr);
+
+/*
+ * Reads `len` bytes of the slave's EEPROM from a BYTE address. An odd address reads from the byte below it.
+ * This and the other EEPROM functions take the EEPROM away from the slave's own processor.
+ * Result: always 0.
+ * Errors: RAVO_ERR_ARGUMENT when `pBuf` is null, `len` is outside 0 to RAVO_MAX_EEPROM_BYTES or the range
+ * ends beyond RAVO_EEPROM_IMAGE_BYTES; RAVO_ERR_EEPROM_READ, and then `pBuf` is unchanged.
+ */
+RAVO_API int32_t ecSlv_ReadEEPR_A(int32_t netId, uint16_t slave, uint32_t byteAddr, int32_t len,
+                                  uint8_t* pBuf, int32_t* pErr);
+
+/*
+ * Writes `len` bytes to the slave's EEPROM from a WORD address. An odd last byte is not written.
+ * Result: 1 when there were words to write and all were written.
+ * Errors: RAVO_ERR_ARGUMENT as for ecSlv_ReadEEPR_A; RAVO_ERR_EEPROM_WRITE at the first word that fails,
+ * which leaves those before it written.
+ */
+RAVO_API int32_t ecSlv_WriteEEPR_A(int32_t netId, uint16_t slave, uint32_t wordAddr, int32_t len,
+                                   const uint16_t* pData, int32_t* pErr);
+
+/*
+ * Reads an entry of the slave's CoE object dictionary into `pBuf`, which has room for `size` bytes. With
+ * `completeAccess` not 0 it reads the whole object, from subindex 0 or 1. Waits up to 700 ms for an answer.
+ * Result: the number of bytes read. After RAVO_ERR_SDO_READ it means nothing, and need not be 0.
+ * Errors: RAVO_ERR_ARGUMENT when `pBuf` is null or `size` is outside 0 to RAVO_MAX_SDO_BYTES;
+ * RAVO_ERR_SDO_READ. The watch thread prints the reason that the slave gave.
+ */
+RAVO_API int32_t ecSlv_ReadCoeSdo_A(int32_t netId, uint16_t slave, uint16_t index, uint8_t subIndex,
+                                    uint32_t completeAccess, int32_t size, uint8_t* pBuf, int32_t* pErr);
+
+/*
+ * Writes `size` bytes to an entry of the slave's CoE object dictionary, or to a whole object.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT as for ecSlv_ReadCoeSdo_A; RAVO_ERR_SDO_WRITE.
+ */
+RAVO_API uint8_t ecSlv_WriteCoeSdo_A(int32_t netId, uint16_t slave, uint16_t index, uint8_t subIndex,
+                                     uint32_t completeAccess, int32_t size, const uint8_t* pData,
+                                     int32_t* pErr);
+
+/*
+ * Result: where the slave's inputs or outputs begin in the process image, until the next scan. Null when it
+ * has none.
+ * Errors: RAVO_ERR_IMAGE_OFFSET when they end beyond the image.
+ */
+RAVO_API uint8_t* ecSlv_InPDO_GetBufPtr_A(int32_t netId, uint16_t slave, int32_t* pErr);
+RAVO_API uint8_t* ecSlv_OutPDO_GetBufPtr_A(int32_t netId, uint16_t slave, int32_t* pErr);
+
+/* Result: the number of bytes there. 0 also for a slave with fewer than 8 bits, which shares its byte. */
+RAVO_API uint32_t ecSlv_InPDO_GetBufLen_A(int32_t netId, uint16_t slave, int32_t* pErr);
+RAVO_API uint32_t ecSlv_OutPDO_GetBufLen_A(int32_t netId, uint16_t slave, int32_t* pErr);
+
+/*
+ * Saves the slave's whole EEPROM, of the size that its word 0x3E states, to a file of the `type`
+ * RAVO_EEPROM_SAVE_BINARY or RAVO_EEPROM_SAVE_HEX. `pBuf` receives RAVO_EEPROM_IMAGE_BYTES: the image, then
+ * zeros. Takes seconds, and reports on the standard output.
+ * Result: a flag. After a failure an existing file and `pBuf` are as they were.
+ * Errors: RAVO_ERR_NO_PATH, RAVO_ERR_NO_BUFFER, RAVO_ERR_FILE_TYPE, RAVO_ERR_EEPROM_READ,
+ * RAVO_ERR_IMAGE_FILE.
+ */
+RAVO_API uint8_t ecSlv_ReadEeprFile_A(int32_t netId, uint16_t slave, int32_t type, const char* path,
+                                      uint8_t* pBuf, int32_t* pErr);
+
+/*
+ * Writes a file of the `type` RAVO_EEPROM_LOAD_BINARY or RAVO_EEPROM_LOAD_HEX into the slave's EEPROM. Bytes
+ * that the file does not cover keep their values. On success `pBuf`, unless it is null, receives
+ * RAVO_EEPROM_IMAGE_BYTES: the file's bytes at their addresses, and zeros elsewhere. Takes seconds, and
+ * reports on the standard output.
+ * Result: a flag.
+ * Errors: RAVO_ERR_NO_PATH; RAVO_ERR_FILE_TYPE; RAVO_ERR_IMAGE_FILE when the file is unreadable, malformed or
+ * without data, and the slave is not touched; RAVO_ERR_EEPROM_WRITE for an image that ends beyond
+ * RAVO_EEPROM_IMAGE_BYTES, or at the first word that fails, which leaves those before it written.
+ */
+RAVO_API uint8_t ecSlv_WriteEeprFile_A(int32_t netId, uint16_t slave, int32_t type, const char* path,
+                                       uint8_t* pBuf, int32_t* pErr);
+
+/*
+ * Takes the slave through INIT to BOOT, sends it a firmware file by FoE under the file's name, and requests
+ * INIT again. The password is FirmwarePassword in section MAKER of the configuration file. Automatic recovery
+ * leaves the slave alone until the call ends. Takes seconds, and reports on the standard output.
+ * Result: a flag.
+ * Errors: RAVO_ERR_NO_PATH; RAVO_ERR_BOOT_STATE after 20 s; RAVO_ERR_FIRMWARE_FILE and, above
+ * RAVO_MAX_FIRMWARE_BYTES, RAVO_ERR_FIRMWARE_SIZE, which both leave the slave in BOOT;
+ * RAVO_ERR_FIRMWARE_WRITE.
+ */
+RAVO_API uint8_t ecSlv_WriteFwFile_A(int32_t netId, uint16_t slave, const char* path, int32_t* pErr);
+
 /* ---- Digital channels: ecdi, ecdo -------------------------------------------------------------------- */
 
 /* ---- Analog channels: ecai, ecao --------------------------------------------------------------------- */
