@@ -7,6 +7,8 @@
 namespace sim
 {
 
+class CaptureHandle;
+
 class Adapter final : public Receiver
 {
 public:
@@ -43,6 +45,7 @@ private:
     std::string m_description = "Simulated adapter";
     Segment* m_segment = nullptr;
     End m_end = End::Near;
+    std::vector<CaptureHandle*> m_handles;
     bool m_failOpens = false;
     bool m_failSends = false;
     bool m_failReads = false;

@@ -43,6 +43,8 @@ private:
         size_t size = 0;
         Bytes data{}; // still to send, or received so far
         uint8_t toggle = 0;
+
+        Bytes Head(uint8_t command) const;
     };
 
     Messages ServeSdo(View sdo);

@@ -52,11 +52,14 @@ constexpr uint16_t kLocalReceiveTime = 0x0918;
 constexpr uint16_t kTimeOffset = 0x0920;
 constexpr uint16_t kTimeDelay = 0x0928;
 constexpr uint16_t kSpeedCounter = 0x0930;
+constexpr uint16_t kTimeFilters = 0x0934;
 constexpr uint16_t kCyclicUnit = 0x0980;
 constexpr uint16_t kClockEnd = 0x0A00;
 constexpr uint16_t kDigitalOutputs = 0x0F00; // from here on, plain memory
 constexpr uint16_t kProcessRam = 0x1000;
 } // namespace reg
+
+constexpr size_t kFmmus = 8;
 
 // When a frame reaches each port, counted from its sending; nothing for a port without a link.
 using PortTimes = std::array<std::optional<Nanos>, 4>;
@@ -93,7 +96,7 @@ public:
     bool IsSetUpAs(size_t syncManager, const Channel& channel) const;
     bool FeedsWatchdog(size_t syncManager) const;
     void Shut(size_t syncManager, bool shut);
-    std::span<uint8_t> Buffer(size_t syncManager);
+    std::span<uint8_t> Buffer(const Channel& channel);
     // Set when the master has written the last byte, cleared when it has read it.
     bool IsFull(size_t syncManager) const { return m_syncManagers[syncManager].full; }
     void SetFull(size_t syncManager, bool full);
@@ -124,6 +127,7 @@ private:
     template <class Move>
     bool Access(size_t start, size_t end, bool write, Move move);
     bool Admit(size_t syncManager, size_t start, size_t end, bool write);
+    void Empty(size_t syncManager);
     bool Read(size_t address, std::span<uint8_t> data, bool merge, Nanos now);
     bool Write(size_t address, View data, Nanos now);
     bool Map(const Fmmu& fmmu, uint32_t logicalAddress, std::span<uint8_t> data, bool write);
@@ -131,11 +135,12 @@ private:
     bool WriteRegisters(size_t address, View data, Nanos now);
     bool WriteRegister(size_t address, uint8_t value);
     bool WriteSyncManagerRegister(size_t address, uint8_t value);
-    bool WriteEepromRegister(size_t address, uint8_t value);
     void LatchReceiveTimes(Nanos now);
     uint64_t LocalTime(Nanos now, size_t port) const;
 
-    void StartEepromCommand(Nanos now);
+    bool MasterHasEeprom() const;
+    bool WriteEepromRegister(size_t address, uint8_t value);
+    void StartEepromCommand(uint8_t control, bool writeEnabled, Nanos now);
     void FinishEepromCommand(Nanos now);
     void LoadConfiguration();
 
@@ -144,6 +149,7 @@ private:
     std::optional<uint16_t> m_alias;
     std::vector<Fmmu> m_fmmus;
     std::array<SyncManager, kSyncManagers> m_syncManagers{};
+    size_t m_syncManagersInUse = 0;
     bool m_stateRequested = false;
     bool m_settingsChanged = false;
     Bytes m_memory;
@@ -151,7 +157,6 @@ private:
     const Device& m_device;
     Eeprom& m_eeprom;
     std::optional<uint8_t> m_eepromCommand;
-    bool m_eepromWriteEnabled = false;
     BusyTime m_eepromWork;
     PortTimes m_ports{};
     Nanos m_clockOffset;

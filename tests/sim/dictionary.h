@@ -21,10 +21,11 @@ public:
     // Every SDO access to the entry is aborted with the code; 0 ends that.
     void AbortWith(uint16_t index, uint8_t subindex, uint32_t code);
 
-    // For the firmware. Entries never move. Read and Write give an abort code, or 0.
+    // For the firmware. Entries never move. Each access gives an abort code, or 0.
     Object* Find(uint16_t index, uint8_t subindex);
     std::vector<uint16_t> Indexes() const;
     uint8_t HighestSubindex(uint16_t index) const;
+    uint32_t CheckAccess(uint16_t index, uint8_t subindex, bool complete);
     uint32_t Read(uint16_t index, uint8_t subindex, bool complete, Bytes& value);
     uint32_t Write(uint16_t index, uint8_t subindex, bool complete, View value);
     std::vector<PdoEntry> MappedEntries(size_t syncManager) const;
@@ -34,12 +35,13 @@ public:
 private:
     void AddList(uint16_t index, const char* name, const std::vector<Bytes>& items, bool writable);
     void AddPdo(const Pdo& pdo, bool output);
-    uint32_t CheckAccess(uint16_t index, uint8_t subindex);
+    void Insert(Object object);
     uint32_t CheckWrite(const Object& object, View value, bool complete);
     uint32_t WriteComplete(uint16_t index, uint8_t subindex, View value);
 
     std::map<uint32_t, Object> m_entries;
     std::map<uint32_t, Bytes> m_defaults;
+    std::set<uint16_t> m_ownCounts; // indexes whose subindex 0 is kept up here
     bool m_mappingLocked = false;
 };
 

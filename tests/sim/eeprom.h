@@ -50,6 +50,7 @@ private:
     };
 
     Outcome Try(uint32_t word, size_t words, bool write);
+    size_t OffsetOf(uint32_t word) const;
 
     Bytes m_image;
     std::vector<Flaw> m_flaws;

@@ -11,10 +11,10 @@ namespace sim
 // The fate of one frame, which faults alter.
 struct Fate
 {
-    size_t slavesReached = SIZE_MAX;
+    size_t slavesReached = 0;
     bool answered = true;
     Nanos delay{};
-    std::vector<Nanos> copies{}; // the delays of further copies of the answer
+    std::vector<Nanos> copies{}; // how much later further copies of the answer come
 };
 
 struct Fault

@@ -39,6 +39,7 @@ private:
         Sending
     };
 
+    std::optional<Messages> Meddle(uint32_t packet);
     Messages Open(bool write, uint32_t password, View name);
     Messages Receive(uint32_t packet, View data);
     Messages SendAfter(uint32_t packet);

@@ -21,6 +21,15 @@ enum class MailboxType : uint8_t
 
 constexpr size_t kMailboxHeaderSize = 6;
 
+// How much of a mailbox is left behind its header and so many bytes more; never nothing.
+size_t RoomIn(size_t mailboxSize, size_t headerSize);
+
+// Codes of error replies.
+constexpr uint16_t kUnsupportedProtocol = 2;
+constexpr uint16_t kUnsupportedService = 4;
+constexpr uint16_t kMessageTooShort = 6;
+constexpr uint16_t kMessageTooLong = 8;
+
 // Messages are whole, with their header. A counter of 0 is filled in when the message goes out, and nothing
 // else is checked or mended, but that a message is cut to the size of the mailbox.
 using Messages = std::vector<Bytes>;
@@ -54,14 +63,17 @@ public:
 
     // For the firmware.
     using Server = std::function<Messages(MailboxType type, View payload)>;
-    explicit Mailbox(Server server) : m_server(std::move(server)) {}
+    Mailbox(const Layout& layout, Server server) : m_layout(layout), m_server(std::move(server)) {}
     void Reset();
     void Run(Controller& controller, Nanos now);
 
 private:
     void Take(View buffer, Nanos now);
+    Messages Answer(const Bytes& request, size_t claimedSize) const;
     void Repeat(Controller& controller);
+    void Offer(Controller& controller, Bytes message);
 
+    const Layout& m_layout;
     Server m_server;
     Script m_script;
     std::multimap<size_t, Script> m_onceAtRequest;
@@ -73,8 +85,8 @@ private:
 
     BusyTime m_work;
     std::deque<Bytes> m_queue;
-    Bytes m_offered;
-    Bytes m_lastRead;
+    std::optional<Bytes> m_offered;
+    std::optional<Bytes> m_lastRead;
     uint8_t m_requestCounter = 0;
     uint8_t m_answerCounter = 0;
 };

@@ -5,7 +5,6 @@
 #include "tests/sim/slave.h"
 
 #include <array>
-#include <deque>
 #include <list>
 
 namespace sim
@@ -37,7 +36,7 @@ struct Exchange
 class Segment
 {
 public:
-    Segment() = default;
+    Segment();
     Segment(std::initializer_list<Device> devices);
     explicit Segment(const std::vector<Device>& devices);
     Segment(const Segment&) = delete;
@@ -89,21 +88,23 @@ private:
         int parentPort;
         Nanos cable;
         std::array<size_t, 4> children{};
+        PortTimes ports{};
     };
 
     // The way of a frame that enters at one end.
     struct Route
     {
         std::vector<Slave*> slaves; // those that process it
-        End exit = End::Near;
+        std::optional<End> exit;    // none without a link at the entry
         bool turnsAtClosedPort0 = false;
     };
 
     bool HasLink(size_t position, int port) const;
     void Trace(End entry);
     void Rewire();
-    bool Pass(const Route& route, size_t slavesReached);
+    bool Pass(const Route& route);
     void Answer(End exit);
+    void Report();
 
     std::vector<std::unique_ptr<Node>> m_nodes;
     std::array<Receiver*, 2> m_receivers{};
@@ -117,7 +118,7 @@ private:
     size_t m_malformedFrames = 0;
     FrameFilter m_logFilter;
     std::vector<Exchange> m_log;
-    std::function<void(const Exchange&)> m_hook;
+    std::shared_ptr<std::function<void(const Exchange&)>> m_hook; // outlives a call that replaces it
 
     // Kept from frame to frame for their storage.
     Exchange m_current;
