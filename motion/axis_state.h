@@ -36,7 +36,8 @@ void ecmAx_EndQueuedStart(int32_t net, uint32_t axis, int32_t error) noexcept;
 
 // ---- Stop reasons
 
-// Stores the code, unless it is that of a limit switch which the axis ignores.
+// Whether the code is that of a limit switch which the axis ignores. Such a code is never stored.
+bool ecmAx_IgnoresStopReason(int32_t net, uint32_t axis, int32_t code) noexcept;
 void ecmAx_SetStopReason(int32_t net, uint32_t axis, int32_t code) noexcept;
 
 // Stores it and stops the axis and, with RAVO_ERR_OTHER_AXIS, each master up its chain once.

@@ -1,5 +1,5 @@
-// Watches over the drives: whether the process data reaches them, whether they have dropped out of operation,
-// and their faults. Under MotionLock().
+// Watches over the drives: whether the process data reaches them, and whether they have dropped out of
+// operation. Under MotionLock().
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,5 @@ bool AxisPdo_IsInOp(int32_t net, uint32_t axis) noexcept;
 // back from a drive that has dropped out of operation, which would otherwise switch itself on again and jump
 // to the target that it had before.
 void AxisPdo_Supervise(int32_t net, uint32_t axis, bool exchangeComplete) noexcept;
-
-// The automatic alarm reset: the first asks for a look at the drive, the second, called every cycle, takes it
-// and posts the reset 10 ms later. The engine does not use them: an application resets alarms itself.
-void AxisPdo_ServoOnPrepare(int32_t net, uint32_t axis) noexcept;
-void AxisPdo_FaultWatch(int32_t net, uint32_t axis) noexcept;
 
 } // namespace ravo
