@@ -1,17 +1,7 @@
-// The calls of the capture library that the platform layer makes, served by simulated adapters.
-#include "tests/sim/capture_handle.h"
+#include "tests/sim/fronts/fake_pcap.h"
 
 #include <cstdio>
 #include <cstring>
-
-#include <pcap/pcap.h>
-
-struct pcap
-{
-    std::string device;
-    sim::CaptureHandle handle{};
-    pcap_pkthdr header{};
-};
 
 namespace
 {
@@ -50,41 +40,6 @@ void pcap_freealldevs(pcap_if_t* device)
     }
 }
 
-pcap_t* pcap_create(const char* device, char*)
-{
-    return new pcap{device != nullptr ? device : ""};
-}
-
-int pcap_set_snaplen(pcap_t*, int)
-{
-    return 0;
-}
-
-int pcap_set_promisc(pcap_t*, int)
-{
-    return 0;
-}
-
-int pcap_set_immediate_mode(pcap_t*, int)
-{
-    return 0;
-}
-
-int pcap_activate(pcap_t* capture)
-{
-    return capture->handle.Open(capture->device) ? 0 : PCAP_ERROR_NO_SUCH_DEVICE;
-}
-
-int pcap_setdirection(pcap_t*, pcap_direction_t)
-{
-    return 0;
-}
-
-int pcap_setnonblock(pcap_t*, int, char*)
-{
-    return 0;
-}
-
 int pcap_datalink(pcap_t*)
 {
     return DLT_EN10MB;
@@ -111,11 +66,6 @@ int pcap_next_ex(pcap_t* capture, pcap_pkthdr** header, const u_char** data)
     *header = &capture->header;
     *data = frame->bytes.data();
     return 1;
-}
-
-int pcap_get_selectable_fd(pcap_t* capture)
-{
-    return capture->handle.Descriptor();
 }
 
 } // extern "C"
