@@ -282,8 +282,13 @@ RAVO_API uint8_t ecSlv_WriteFwFile_A(int32_t netId, uint16_t slave, const char* 
  */
 enum
 {
+    RAVO_ERR_ALARM = -1010,            /* the drive is in a fault */
+    RAVO_ERR_MOVING = -1020,           /* a start while the motion state is above RAVO_STATE_STOP */
     RAVO_ERR_NO_JOB = -20041,          /* no memory for the motion */
+    RAVO_ERR_COMMAND_TIMEOUT = -20210, /* a queued command was not done within 3 s */
+    RAVO_ERR_COMMAND_CODE = -20220,    /* the motion core has no such command */
     RAVO_ERR_NO_DRIVE = -20250,        /* the axis has no drive */
+    RAVO_ERR_DRIVE_NOT_READY = -20280, /* the drive is not in OP or, for servo on, is in a fault */
     RAVO_ERR_PARAMETER = -21010,       /* an unknown property, or values with which the axis cannot run */
     RAVO_ERR_NO_AXIS_RECORD = -21011,  /* the axis number is 64 or more */
     RAVO_ERR_POS_SOFT_LIMIT = -21050,  /* the command position passed the positive soft limit */
@@ -295,6 +300,7 @@ enum
     RAVO_ERR_OTHER_AXIS = -21056,      /* an axis that follows this one was stopped */
     RAVO_ERR_SERVO_OFF = -21057,       /* the axis was to move while its drive was not enabled */
     RAVO_ERR_AXIS_BUSY = -21060,       /* not possible while the axis moves */
+    RAVO_ERR_SERVO_IN_MOTION = -21063, /* servo on or off during a motion; see RAVO_MIO_IGNORE_SERVO_OFF */
     RAVO_ERR_NOT_MAPPED = -21150       /* the drive's process data lacks an object that this needs */
 };
 
@@ -430,6 +436,361 @@ enum
     RAVO_INPUT_GENERAL = 0x7FF0, /* the drive's general inputs, the first in bit 4 */
     RAVO_INPUT_AUX = 0x8000
 };
+
+/* How ecmSxMot_Stop stops. */
+enum
+{
+    RAVO_STOP_IMMEDIATE = 0,
+    RAVO_STOP_DECELERATE = 1
+};
+
+/*
+ * The scan makes an axis of every slave whose process data holds a controlword and a statusword. Its number
+ * is the low byte of the slave's station alias minus 1, and must lie from 0 to 63. Every scan gives all axes
+ * their default settings. From the first command that writes to a drive until the next scan, that slave's
+ * outputs belong to the library, and the shared memory no longer replaces them.
+ *
+ * Distances and positions are in the axis's distance unit, which starts as one count of the drive. The speeds
+ * of a pattern are in that unit per second, its rates per second squared. A double that is not finite gives
+ * RAVO_ERR_ARGUMENT, here and not listed again. Pointers for answers may be null.
+ *
+ * A result called an index is the number of the command, from 1 to 65535, and 0 on failure. Most commands are
+ * done when the call returns. Servo on, an alarm reset and the start of a motion are only accepted by then:
+ * ecNet_IsCmdIdxCompt tells when they are over, and the axis's flags and state tell how they went.
+ */
+
+/*
+ * Stores the axis numbers of the first `BufLen` drives of the network, sorted, in `AxisListBuf`, which may be
+ * null. A drive whose alias gives no usable number is listed too.
+ * Result: the number of drives, which may be more than were stored.
+ */
+RAVO_API uint32_t ecmGn_GetAxisList(int32_t netId, uint8_t* AxisListBuf, uint8_t BufLen, int32_t* pErr);
+
+/* Result: the position in the network, from 1, of the slave that the axis moves; -1 on failure. */
+RAVO_API int32_t ecmGn_AxisToSlaveIndex(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/* Result: 0 while the command with this index is still queued, else 1, whether it succeeded or not. */
+RAVO_API uint8_t ecNet_IsCmdIdxCompt(int32_t netId, uint32_t CmdIdx, int32_t* pErr);
+
+/*
+ * Sets how long a cycle waits for its frames, until the next scan. The next cycle brings the value into the
+ * range from 1,000,000 to 10,000,000 microseconds.
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecNet_SetPdoTimeout(int32_t netId, uint32_t PdoTimeoutUs, int32_t* pErr);
+
+/* Result: that time-out in microseconds. */
+RAVO_API uint32_t ecNet_GetPdoTimeout(int32_t netId, int32_t* pErr);
+
+/* ---- Switching and moving an axis: ecmSxCtl_, ecmSxMot_ ---------------------------------------------- */
+
+/*
+ * Switches the servo on, unless the low byte of `IsOn` is 0. That takes some 30 ms and makes the command
+ * position follow the shaft, so the drive does not jump; wait for RAVO_FLAG_SERVO_ON before moving. A drive
+ * that is not ready within 3 s is given up. Off is done at once, and takes back an on that is still queued.
+ * Result: an index.
+ * Errors: RAVO_ERR_DRIVE_NOT_READY; RAVO_ERR_SERVO_IN_MOTION; RAVO_ERR_NOT_MAPPED for on in position mode
+ * without a target position and an actual position in the process data.
+ */
+RAVO_API uint32_t ecmSxCtl_SetSvon(int32_t netId, uint32_t Axis, int32_t IsOn, int32_t* pErr);
+
+/*
+ * Clears the axis's stop reason. If the drive shows a fault or a warning, it also switches the servo off and
+ * resets the drive, which takes up to 200 ms; RAVO_FLAG_FAULT then tells whether that helped.
+ * Result: an index.
+ * Errors: RAVO_ERR_DRIVE_NOT_READY.
+ */
+RAVO_API uint32_t ecmSxCtl_ResetAlm(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/*
+ * These three start a motion with the speed pattern and speed ratio of this moment, and return at once: a jog
+ * that runs until it is stopped, positive for `Dir` from 1 to 32767 and negative for 0 to -32768; a move by a
+ * distance; a move to a position. The motion state is not RAVO_STATE_STOP from then until the motion is over.
+ * Result: an index.
+ * Errors: RAVO_ERR_MOVING; RAVO_ERR_PARAMETER when the pattern has no positive work speed, or a negative
+ * speed or rate; RAVO_ERR_NOT_MAPPED without a target position and an actual position in the process data.
+ */
+RAVO_API uint32_t ecmSxMot_VMoveStart(int32_t netId, uint32_t Axis, int32_t Dir, int32_t* pErr);
+RAVO_API uint32_t ecmSxMot_MoveStart(int32_t netId, uint32_t Axis, double Distance, int32_t* pErr);
+RAVO_API uint32_t ecmSxMot_MoveToStart(int32_t netId, uint32_t Axis, double Position, int32_t* pErr);
+
+/*
+ * The same two moves, but the call waits, without a time limit, until the move is over. The command position
+ * then reads the target, unless another thread has stopped the axis, which is no error.
+ * Result: a flag.
+ * Errors: those of ecmSxMot_MoveStart; the stop reason that ended the move; RAVO_ERR_ALARM;
+ * RAVO_ERR_DRIVE_NOT_IN_OP also for a scan or an unload; RAVO_ERR_AXIS_BUSY when a change of the mode of
+ * operation ended the move; RAVO_ERR_COMMAND_TIMEOUT or RAVO_ERR_NO_JOB when it could not begin.
+ */
+RAVO_API uint8_t ecmSxMot_Move(int32_t netId, uint32_t Axis, double Distance, int32_t* pErr);
+RAVO_API uint8_t ecmSxMot_MoveTo(int32_t netId, uint32_t Axis, double Position, int32_t* pErr);
+
+/*
+ * Stops a jog or a move, also one that has not begun yet, and clears the stop reason. The low byte of
+ * `StopMode` is one of RAVO_STOP_. In velocity or torque mode it zeroes that target; a follower goes on
+ * following. With `IsWaitDone` the call waits until the axis rests, except in those three cases.
+ * Result: an index.
+ * Errors, only when it waits: a new stop reason; RAVO_ERR_ALARM.
+ */
+RAVO_API uint32_t ecmSxMot_Stop(int32_t netId, uint32_t Axis, int32_t StopMode, int32_t IsWaitDone,
+                                int32_t* pErr);
+
+/* ---- The status of an axis: ecmSxSt_ ----------------------------------------------------------------- */
+
+/*
+ * Makes the present position read this many counts, or distance units. The drive does not move, and a move
+ * under way keeps the distance that it has left.
+ * Result: an index.
+ * Errors: RAVO_ERR_ARGUMENT for a position whose counts do not fit in 32 bits.
+ */
+RAVO_API uint32_t ecmSxSt_SetCount(int32_t netId, uint32_t Axis, int32_t Count, int32_t* pErr);
+RAVO_API uint32_t ecmSxSt_SetPosition(int32_t netId, uint32_t Axis, double Position, int32_t* pErr);
+
+/*
+ * Result: the low 32 bits of one of the RAVO_COUNTER_ counters, in counts or in distance units; 0 for any
+ * other `CntType`.
+ * Errors: RAVO_ERR_NOT_MAPPED when the process data lacks the drive's own counter.
+ */
+RAVO_API int32_t ecmSxSt_GetCount(int32_t netId, uint32_t Axis, int32_t CntType, int32_t* pErr);
+RAVO_API double ecmSxSt_GetPosition(int32_t netId, uint32_t Axis, int32_t CntType, int32_t* pErr);
+
+/*
+ * Result: for RAVO_COUNTER_COMMAND the commanded speed, in the unit of the speed pattern; for any other
+ * `SpdType` the speed that the drive reports, divided by the speed unit.
+ */
+RAVO_API double ecmSxSt_GetCurSpeed(int32_t netId, uint32_t Axis, int32_t SpdType, int32_t* pErr);
+
+/*
+ * Result: the drive's torque, in percent of its rated torque.
+ * Errors: RAVO_ERR_NOT_MAPPED.
+ */
+RAVO_API double ecmSxSt_GetCurTorque(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/* Result: the RAVO_FLAG_ bits. */
+RAVO_API uint16_t ecmSxSt_GetFlags(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/* Result: the RAVO_INPUT_ bits. */
+RAVO_API uint16_t ecmSxSt_GetDI(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/*
+ * Result: one of RAVO_STATE_, a stop reason, or RAVO_ERR_ALARM while the drive reports a fault. Only in that
+ * last case is `pErr` written, with the drive's error code. A bad network or axis reads 0.
+ */
+RAVO_API int32_t ecmSxSt_GetMotState(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/*
+ * Result: 1 while the axis's slave answers. `pSlvState` gets its AL state. For an axis that does not exist it
+ * gets -1 and the result is 0, which is no error.
+ */
+RAVO_API uint8_t ecmSxSt_IsConnected(int32_t netId, uint32_t Axis, int32_t* pSlvState, int32_t* pErr);
+
+/*
+ * Result: the address of the axis's status block (see RAVO_STATUS_LAYOUT), which the library owns and
+ * rewrites every cycle. After another scan the block may lie elsewhere. `Reserved` is not used.
+ */
+RAVO_API void* ecmSxSt_GetInPDOPtr(int32_t netId, uint32_t Axis, uint32_t Reserved, int32_t* pErr);
+
+/* ---- The settings of an axis: ecmSxCfg_ -------------------------------------------------------------- */
+
+/*
+ * Sets the counts per distance unit, or per speed unit; both start as 1 and may be negative. The drive does
+ * not move. Other settings keep their numbers, and so change their meaning.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT below 1e-10 in magnitude; RAVO_ERR_AXIS_BUSY while the servo is on and the axis,
+ * or its master, does not rest.
+ */
+RAVO_API uint8_t ecmSxCfg_SetUnitDist(int32_t netId, uint32_t Axis, double UnitDist, int32_t* pErr);
+RAVO_API uint8_t ecmSxCfg_SetUnitSpeed(int32_t netId, uint32_t Axis, double UnitSpeed, int32_t* pErr);
+
+/* Result: the unit. On failure 1.0 for the distance and 0.0 for the speed. */
+RAVO_API double ecmSxCfg_GetUnitDist(int32_t netId, uint32_t Axis, int32_t* pErr);
+RAVO_API double ecmSxCfg_GetUnitSpeed(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/*
+ * Sets one of the RAVO_MIO_ properties; a flag takes bit 0 of `PropVal`. An unknown property is ignored.
+ * Result: an index.
+ */
+RAVO_API uint32_t ecmSxCfg_SetMioProp(int32_t netId, uint32_t Axis, uint32_t PropId, int32_t PropVal,
+                                      int32_t* pErr);
+
+/*
+ * Result: the property's value.
+ * Errors: RAVO_ERR_PARAMETER for an unknown property.
+ */
+RAVO_API int32_t ecmSxCfg_GetMioProp(int32_t netId, uint32_t Axis, uint32_t PropId, int32_t* pErr);
+
+/*
+ * Sets the drive's mode of operation, one of RAVO_OPER_MODE_. Velocity and torque mode begin with a target of
+ * 0 and end any motion or gearing; position mode begins where the shaft stands.
+ * Result: a flag.
+ * Errors: RAVO_ERR_NOT_MAPPED when the process data lacks the mode.
+ */
+RAVO_API uint8_t ecmSxCfg_SetOperMode(int32_t netId, uint32_t Axis, uint32_t OperMode, int32_t* pErr);
+
+/* Result: the mode last set, not the one that the drive reports. */
+RAVO_API uint32_t ecmSxCfg_GetOperMode(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/*
+ * Sets the pattern of the jogs and moves started from now on, and clears the stop reason. The speed goes from
+ * `VIni` to `VWork` at the rate `Acc`, and from there to `VEnd` at the rate `Dec`; a rate of 0 is a step.
+ * `SpdMode` is one of RAVO_SPEED_. The default is an S-curve from 0 to 100,000 and back at 400,000.
+ * Result: an index.
+ * Errors: RAVO_ERR_ARGUMENT for an unknown `SpdMode`.
+ */
+RAVO_API uint32_t ecmSxCfg_SetSpeedPatt(int32_t netId, uint32_t Axis, uint32_t SpdMode, double VIni,
+                                        double VEnd, double VWork, double Acc, double Dec, int32_t* pErr);
+
+/*
+ * The same, with the two ramps given in seconds; less than 0.0001 is a step. `SpdMode` is not checked.
+ * Result: an index.
+ */
+RAVO_API uint32_t ecmSxCfg_SetSpeedPatt_Time(int32_t netId, uint32_t Axis, uint32_t SpdMode, double VIni,
+                                             double VEnd, double VWork, double AccTime, double DecTime,
+                                             int32_t* pErr);
+
+/*
+ * Reads the pattern in either form, however it was set.
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecmSxCfg_GetSpeedPatt(int32_t netId, uint32_t Axis, uint32_t* SpdMode, double* VIni,
+                                       double* VEnd, double* VWork, double* Acc, double* Dec, int32_t* pErr);
+RAVO_API uint8_t ecmSxCfg_GetSpeedPatt_Time(int32_t netId, uint32_t Axis, uint32_t* SpdMode, double* VIni,
+                                            double* VEnd, double* VWork, double* AccTime, double* DecTime,
+                                            int32_t* pErr);
+
+/*
+ * Sets the factor, at first 1, by which every later start multiplies the work speed. It is kept to six
+ * decimals in single precision, as are the jerk ratio and the minimum times below.
+ * Result: an index.
+ * Errors: RAVO_ERR_ARGUMENT for 0.0001 or less.
+ */
+RAVO_API uint32_t ecmSxCfg_SetSpeedRatio(int32_t netId, uint32_t Axis, double SpeedRatio, int32_t* pErr);
+
+/* Result: the speed ratio. */
+RAVO_API double ecmSxCfg_GetSpeedRatio(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/*
+ * Sets and reads the shortest ramps of a move, in seconds (at first 0.02), and the speed up to which they do
+ * not apply (in speed units; at first 1000 counts per second).
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecmSxCfg_SetMinAccDecTime(int32_t netId, uint32_t Axis, double MinAccTime, double MinDecTime,
+                                           double LowLimitVel, int32_t* pErr);
+RAVO_API uint8_t ecmSxCfg_GetMinAccDecTime(int32_t netId, uint32_t Axis, double* MinAccTime,
+                                           double* MinDecTime, double* LowLimitVel, int32_t* pErr);
+
+/*
+ * Sets the share of an S-curve ramp in which the acceleration changes, at first 0.66, and clears the stop
+ * reason.
+ * Result: an index.
+ * Errors: RAVO_ERR_ARGUMENT outside 0 to 1.
+ */
+RAVO_API uint32_t ecmSxCfg_SetJerkRatio(int32_t netId, uint32_t Axis, double JerkRatio, int32_t* pErr);
+
+/* Result: the jerk ratio. */
+RAVO_API double ecmSxCfg_GetJerkRatio(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/*
+ * Sets and reads the library's own in-position check, at first off. While bit 0 of `IsEnable` is set, a
+ * motion is over only when the actual position is within `InpRange` of the command, or 5 s after its start.
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecmSxCfg_SetMastInp(int32_t netId, uint32_t Axis, uint8_t IsEnable, double InpRange,
+                                     int32_t* pErr);
+RAVO_API uint8_t ecmSxCfg_GetMastInp(int32_t netId, uint32_t Axis, uint8_t* IsEnable, double* InpRange,
+                                     int32_t* pErr);
+
+/*
+ * Says what a synchronised start waits for: that `SyncAxis` does what `SyncType` (RAVO_SYNC_) names. For
+ * RAVO_SYNC_POSITION, `PosSyncMethod` (RAVO_SYNC_POS_) compares its command position with `SyncPosition`.
+ * Result: an index.
+ * Errors: RAVO_ERR_AXIS also for `SyncAxis`; RAVO_ERR_ARGUMENT for a type or a method above 5.
+ */
+RAVO_API uint32_t ecmSxCfg_SetSyncOtherEnv(int32_t netId, uint32_t Axis, uint32_t SyncAxis, uint32_t SyncType,
+                                           uint32_t PosSyncMethod, double SyncPosition, int32_t* pErr);
+
+/*
+ * Reads those four.
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecmSxCfg_GetSyncOtherEnv(int32_t netId, uint32_t Axis, uint32_t* SyncAxis,
+                                          uint32_t* SyncType, uint32_t* PosSyncMethod, double* SyncPosition,
+                                          int32_t* pErr);
+
+/*
+ * While `IsEnable` is not 0, the axis's starts wait in RAVO_STATE_WAITING for that condition. With
+ * `IsOneShot` the setting switches itself off when the condition is first met. Result: an index.
+ */
+RAVO_API uint32_t ecmSxCfg_SetSyncOtherEnable(int32_t netId, uint32_t Axis, uint8_t IsEnable,
+                                              uint8_t IsOneShot, int32_t* pErr);
+
+/*
+ * Reads those two.
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecmSxCfg_GetSyncOtherEnable(int32_t netId, uint32_t Axis, uint8_t* IsEnable,
+                                             uint8_t* IsOneShot, int32_t* pErr);
+
+/*
+ * Sets and reads the soft limits, at first off. While the low byte of `IsEnable` is not 0, an axis whose
+ * command position passes one is stopped: at once, or decelerating if bit 0 of `IsDecelStop` is set.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT when `PosLimit` lies below `NegLimit`.
+ */
+RAVO_API uint8_t ecmSxCfg_SetSoftLimit(int32_t netId, uint32_t Axis, int32_t IsEnable, double NegLimit,
+                                       double PosLimit, int32_t IsDecelStop, int32_t* pErr);
+RAVO_API uint8_t ecmSxCfg_GetSoftLimit(int32_t netId, uint32_t Axis, uint32_t* IsEnable, double* NegLimit,
+                                       double* PosLimit, uint32_t* IsDecelStop, int32_t* pErr);
+
+/*
+ * Ring mode, at first off, is for an axis that turns without end: its positions read from 0 up to `PosRange`
+ * (at first 100,000), and a move to a position goes the way round that `DirMode` (RAVO_RING_) says.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT for a range of 0 or less, or an unknown mode.
+ */
+RAVO_API uint8_t ecmSxCfg_Ring_SetEnable(int32_t netId, uint32_t Axis, uint8_t IsEnable, int32_t* pErr);
+RAVO_API uint8_t ecmSxCfg_Ring_SetPosRange(int32_t netId, uint32_t Axis, double PosRange, int32_t* pErr);
+RAVO_API uint8_t ecmSxCfg_Ring_SetDirMode(int32_t netId, uint32_t Axis, int32_t DirMode, int32_t* pErr);
+
+/* Result: that setting. */
+RAVO_API uint8_t ecmSxCfg_Ring_GetEnable(int32_t netId, uint32_t Axis, int32_t* pErr);
+RAVO_API double ecmSxCfg_Ring_GetPosRange(int32_t netId, uint32_t Axis, int32_t* pErr);
+RAVO_API uint32_t ecmSxCfg_Ring_GetDirMode(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/* ---- Gearing: ecmMsCfg_, ecmMsCtl_, ecmMsSt_ --------------------------------------------------------- */
+
+/*
+ * Names the master of `SlaveAxis`, and the distance that it is to go for each distance unit of the master's
+ * command position. The ratio is kept in single precision. Clears the stop reason.
+ * Result: a flag.
+ * Errors: RAVO_ERR_AXIS also for `MasterAxis`; RAVO_ERR_ARGUMENT for a ratio below 1e-7 in magnitude.
+ */
+RAVO_API uint8_t ecmMsCfg_SetSlvEnv(int32_t netId, uint32_t SlaveAxis, uint32_t MasterAxis, double PosRatio,
+                                    int32_t* pErr);
+
+/*
+ * Reads those two.
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecmMsCfg_GetSlvEnv(int32_t netId, uint32_t Axis, uint32_t* MasterAxis, double* PosRatio,
+                                    int32_t* pErr);
+
+/*
+ * Makes the axis follow its master from where it stands. Whatever stops it then stops the master too, with
+ * RAVO_ERR_OTHER_AXIS.
+ * Result: a flag.
+ * Errors: RAVO_ERR_AXIS_BUSY during a jog or a move; RAVO_ERR_NOT_MAPPED.
+ */
+RAVO_API uint8_t ecmMsCtl_StartSlv(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/*
+ * Ends the following at once, without a deceleration.
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecmMsCtl_StopSlv(int32_t netId, uint32_t Axis, int32_t* pErr);
+
+/* Result: 1 while the motion state is RAVO_STATE_FOLLOWER; so 0 also while a follower has a stop reason. */
+RAVO_API uint8_t ecmMsSt_IsSlvStarted(int32_t netId, uint32_t Axis, int32_t* pErr);
 
 /* ---- Call trace: ecDlog_ ----------------------------------------------------------------------------- */
 

@@ -1,0 +1,153 @@
+#include "motion/command_queue.h"
+
+#include "motion/command_dispatch.h"
+#include "motion/drive_table.h"
+#include "motion/list.h"
+#include "platform/immortal.h"
+#include "trace/timing.h"
+
+#include <memory>
+#include <new>
+
+namespace ravo
+{
+namespace
+{
+
+Immortal<List<std::unique_ptr<PciCmd>>> g_MotCmdQueue;
+uint32_t g_InternalCmdSeq = 0;
+platform::Event* g_wakeup = nullptr;
+
+// `visit` may remove the command that it is given.
+template <class Visit>
+void ForEachQueued(Visit visit)
+{
+    for (auto* node = g_MotCmdQueue->head; node != nullptr;)
+    {
+        PciCmd& cmd = *node->data;
+        node = node->next;
+        visit(cmd);
+    }
+}
+
+template <class Test>
+bool AnyQueued(Test passes)
+{
+    bool found = false;
+    ForEachQueued([&](const PciCmd& cmd) { found = found || passes(cmd); });
+    return found;
+}
+
+void TakeBack(PciCmd& cmd)
+{
+    if (!cmd.IsDone())
+        ecmCmdQ_Conclude(cmd);
+    ecmCmdQ_Remove(cmd);
+}
+
+} // namespace
+
+PciCmd* ecmCmdQ_Enqueue(const CmdHead& head, ConstBytes payload) noexcept
+{
+    std::unique_ptr<PciCmd> copy(new (std::nothrow) PciCmd{head});
+    if (!copy || CopyBytes(copy->CmdArg, Slice(payload, 0, head.nArgLen)) != head.nArgLen)
+        return nullptr;
+    copy->nQueueTick = copy->nStepTick = GetTimeMs();
+
+    if (!List_PushBack(*g_MotCmdQueue, std::move(copy)))
+        return nullptr;
+    if (g_wakeup != nullptr)
+        g_wakeup->Signal();
+    return List_DataOf(g_MotCmdQueue->tail);
+}
+
+bool ecmCmdQ_PostInternal(int32_t net, uint16_t callerValue, uint16_t code, ConstBytes payload, bool keep,
+                          uint16_t timeoutMs) noexcept
+{
+    const CmdHead head{.nFlags = uint32_t{callerValue} << kCmdCallerValueShift | (keep ? kCmdKeep : 0),
+                       .nCmdIdx = static_cast<uint16_t>(g_InternalCmdSeq++),
+                       .nCode = code,
+                       .nTimeoutMs = timeoutMs,
+                       .nArgLen = static_cast<uint16_t>(payload.size()),
+                       .nNetId = net};
+    return ecmCmdQ_Enqueue(head, payload) != nullptr;
+}
+
+bool ecmCmdQ_PostAlarmReset(int32_t net, uint32_t axis) noexcept
+{
+    const uint16_t slave = AxisPdo_GetSlave(net, axis);
+    const auto number = static_cast<uint16_t>(axis);
+    return slave != kNoSlave &&
+           ecmCmdQ_PostInternal(net, slave, kCmdResetAlm.code, BytesOf(number), false, kCmdTimeoutMs);
+}
+
+void ecmCmdQ_ExecOrTimeout(PciCmd& cmd) noexcept
+{
+    if (cmd.IsDone())
+        return;
+
+    if (IsTimeoutMs(cmd.nQueueTick, cmd.Head.nTimeoutMs))
+    {
+        TimeoutHook();
+        ecmCmdQ_Complete(cmd, true, RAVO_ERR_COMMAND_TIMEOUT);
+    }
+    else
+    {
+        ecmCmdQ_Dispatch(cmd, false);
+    }
+
+    if (cmd.IsDone())
+        ecmCmdQ_Conclude(cmd);
+}
+
+void ecmCmdQ_Pump() noexcept
+{
+    ForEachQueued(
+        [](PciCmd& cmd)
+        {
+            ecmCmdQ_ExecOrTimeout(cmd);
+            if (cmd.IsDone() && (cmd.Head.nFlags & kCmdKeep) == 0)
+                ecmCmdQ_Remove(cmd);
+        });
+}
+
+void ecmCmdQ_Cancel(uint32_t axis, bool (*hasCode)(uint16_t code)) noexcept
+{
+    ForEachQueued(
+        [=](PciCmd& cmd)
+        {
+            if (!cmd.IsDone() && cmd.Axis() == axis && hasCode(cmd.Head.nCode))
+                TakeBack(cmd);
+        });
+}
+
+void ecmCmdQ_Clear() noexcept
+{
+    ForEachQueued(TakeBack);
+}
+
+void ecmCmdQ_Remove(const PciCmd& cmd) noexcept
+{
+    List_Remove(*g_MotCmdQueue, &cmd);
+}
+
+bool ecmCmdQ_Holds(int32_t net, uint32_t cmdIdx) noexcept
+{
+    return AnyQueued(
+        [=](const PciCmd& cmd) {
+            return (cmd.Head.nFlags & kCmdAccepted) != 0 && cmd.Head.nNetId == net &&
+                   cmd.Head.nCmdIdx == cmdIdx;
+        });
+}
+
+bool ecmCmdQ_HasWork() noexcept
+{
+    return AnyQueued([](const PciCmd& cmd) { return !cmd.IsDone(); });
+}
+
+void ecmCmdQ_SetWakeup(platform::Event* wakeup) noexcept
+{
+    g_wakeup = wakeup;
+}
+
+} // namespace ravo

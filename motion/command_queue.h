@@ -1,0 +1,51 @@
+// The queue of commands that take more than one step: servo on, an alarm reset, and the starts of jogs and
+// moves. A handler puts a copy of its command here, and the motion task pumps the queue until the handler
+// completes that copy or its time is up. Under MotionLock().
+#pragma once
+
+#include "motion/command.h"
+#include "platform/sync.h"
+
+#include <cstdint>
+
+namespace ravo
+{
+
+// Appends a copy, whose time-out counts from now. Null without memory, or when `payload` is shorter than the
+// head says.
+PciCmd* ecmCmdQ_Enqueue(const CmdHead& head, ConstBytes payload) noexcept;
+
+inline PciCmd* ecmCmdQ_Defer(const PciCmd& cmd) noexcept
+{
+    return ecmCmdQ_Enqueue(cmd.Head, cmd.CmdArg);
+}
+
+// Queues a command of the core's own. It has no first call, and no index that an application could ask for.
+bool ecmCmdQ_PostInternal(int32_t net, uint16_t callerValue, uint16_t code, ConstBytes payload, bool keep,
+                          uint16_t timeoutMs) noexcept;
+
+// False for an axis without a drive.
+bool ecmCmdQ_PostAlarmReset(int32_t net, uint32_t axis) noexcept;
+
+// One step of one command, or its time-out; and one round of that over the whole queue.
+void ecmCmdQ_ExecOrTimeout(PciCmd& cmd) noexcept;
+void ecmCmdQ_Pump() noexcept;
+
+// Takes back the unfinished commands of an axis whose code passes the test.
+void ecmCmdQ_Cancel(uint32_t axis, bool (*hasCode)(uint16_t code)) noexcept;
+
+// Takes back every command.
+void ecmCmdQ_Clear() noexcept;
+
+// Frees a queued copy.
+void ecmCmdQ_Remove(const PciCmd& cmd) noexcept;
+
+// Whether the command to which the sender gave this index is in the queue.
+bool ecmCmdQ_Holds(int32_t net, uint32_t cmdIdx) noexcept;
+
+bool ecmCmdQ_HasWork() noexcept;
+
+// The event to signal when a command is queued; null for none.
+void ecmCmdQ_SetWakeup(platform::Event* wakeup) noexcept;
+
+} // namespace ravo
