@@ -90,6 +90,52 @@ typedef struct NetAdapterInfo
     uint32_t link;         /* means nothing to the caller */
 } NetAdapterInfo;
 
+/*
+ * Starts the engine: reads the maker's values, opens the shared memory, starts the mirror and the watch
+ * thread, and counts the adapters (at most 8), which makes their network numbers valid. Sends nothing.
+ * Calling it again only counts the adapters and reads the maker's values anew.
+ * Result: a flag.
+ * Errors: RAVO_ERR_NO_ADAPTER, RAVO_ERR_WATCH_THREAD.
+ */
+RAVO_API int32_t ecGn_LoadDevices(int32_t* pErr);
+
+/*
+ * Takes all slaves to INIT, closes the adapter and the shared memory and ends every thread of the engine.
+ * Slave services under way are waited for. It clears RAVO_ENGINE_MODE_SHM_MIRROR; network numbers stay valid.
+ * Without this call the network runs on until the process ends, also when the library is closed.
+ * Result: always 1.
+ * Errors: RAVO_ERR_AL_STATE when a slave did not reach INIT; RAVO_ERR_NETWORK when no adapter was counted.
+ */
+RAVO_API int32_t ecGn_UnloadDevices(int32_t* pErr);
+
+/*
+ * Says nothing about the engine's state; it only shows that the library can be called.
+ * Result: always 1.
+ */
+RAVO_API int32_t ecGn_IsDevLoaded(uint32_t ignored, int32_t* pErr);
+
+/*
+ * Counts the adapters again and prints them.
+ * Result: their number, 0 to 8. Network numbers below it are valid from now on.
+ */
+RAVO_API int32_t ecGn_GetNumNetworks(int32_t* pErr);
+
+/*
+ * Describes the adapter of a network. `pInfo` is left as it was when the adapter has gone since it was
+ * counted. Result: a flag. Errors: RAVO_ERR_ARGUMENT when `pInfo` is null.
+ */
+RAVO_API int32_t ecGn_GetNetAdapterInfo(int32_t netId, NetAdapterInfo* pInfo, int32_t* pErr);
+
+/*
+ * Sets the RAVO_ENGINE_MODE_ bits; others are stored and ignored. Once a call that clears
+ * RAVO_ENGINE_MODE_SHM_MIRROR has returned, outputs that this process writes stay as written.
+ * Result: always 1.
+ */
+RAVO_API int32_t ecGn_SetEngineMode(uint16_t mode, int32_t* pErr);
+
+/* Result: the engine mode. */
+RAVO_API uint16_t ecGn_GetEngineMode(int32_t* pErr);
+
 /* ---- Networks and process images: ecNet_ ------------------------------------------------------------- */
 
 /* AL states of a slave or, as the lowest of all its slaves, of a network. */
@@ -103,6 +149,73 @@ enum
     RAVO_AL_OP = 8,
     RAVO_AL_ERROR = 0x10 /* added to the state while the slave indicates an error */
 };
+
+/*
+ * Brings a network up: stops the one that runs, finds and configures the slaves, numbers the channels, binds
+ * the axes, starts the 1 ms cycle and takes every slave to OP. The output image and earlier settings of
+ * the network and its axes are cleared. It can take seconds, and tells its progress on the standard output.
+ * Result: the number of slaves found, also on failure.
+ * Errors: RAVO_ERR_NOT_IN_OP when the adapter cannot be opened, no slave answers, the network is too large
+ * (199 slaves, 4,096 bytes of process data) or a slave does not reach OP.
+ */
+RAVO_API int32_t ecNet_ScanSlaves(int32_t netId, int32_t* pErr);
+
+/*
+ * Takes one slave, or all for `slave` 0, to RAVO_AL_INIT, _PRE_OP, _SAFE_OP or _OP, step by step, and waits
+ * up to 12 s for it. It serves the network that was scanned last, whichever valid `netId` is given. Slaves
+ * are supervised only after a call, or a scan, that left all of them in OP.
+ * Result: 0, or -1 when no slave is known. Success is told by `pErr` alone.
+ * Errors: RAVO_ERR_AL_STATE when the network as a whole is not in `state` afterwards.
+ */
+RAVO_API int32_t ecNet_SetAlState(int32_t netId, int32_t slave, uint32_t state, int32_t* pErr);
+
+/* Result: the lowest AL state of the running network's slaves as last read, with its RAVO_AL_ERROR flag. */
+RAVO_API int32_t ecNet_GetAlState(int32_t netId, int32_t* pErr);
+
+/*
+ * The process images hold the inputs and the outputs of all slaves in network order, little-endian, at most
+ * 2,048 bytes each. Outputs go out with the next cycle, to slaves that are in OP; but see WHO OWNS THE
+ * OUTPUTS at the top. Each of the following functions gives RAVO_ERR_ARGUMENT for an `offset` beyond the
+ * network's data, and for a null buffer.
+ */
+
+/* Result: the address of an input byte. The cycle writes there without a lock. */
+RAVO_API uint8_t* ecNet_InPDO_GetBufPtr(int32_t netId, uint32_t offset, int32_t* pErr);
+
+/* Result: the address of an output byte. The cycle reads there without a lock. */
+RAVO_API uint8_t* ecNet_OutPDO_GetBufPtr(int32_t netId, uint32_t offset, int32_t* pErr);
+
+/*
+ * Copies `len` input bytes, or as many as there are from `offset` on.
+ * Result: the number of bytes copied.
+ */
+RAVO_API uint32_t ecNet_InPDO_GetData(int32_t netId, uint32_t offset, uint16_t len, uint8_t* buf,
+                                      int32_t* pErr);
+
+/* Result: the input byte at `offset`. */
+RAVO_API uint8_t ecNet_InPDO_GetData_B(int32_t netId, uint32_t offset, int32_t* pErr);
+
+/* Result: the two input bytes from `offset` on. Only the first must lie within the network's data. */
+RAVO_API uint16_t ecNet_InPDO_GetData_W(int32_t netId, uint32_t offset, int32_t* pErr);
+
+/* Result: the four input bytes from `offset` on. Only the first must lie within the network's data. */
+RAVO_API uint32_t ecNet_InPDO_GetData_D(int32_t netId, uint32_t offset, int32_t* pErr);
+
+/*
+ * Writes `len` output bytes, or as many as there are from `offset` on.
+ * Result: the number of bytes written.
+ */
+RAVO_API uint32_t ecNet_OutPDO_SetData(int32_t netId, uint32_t offset, uint16_t len, const uint8_t* data,
+                                       int32_t* pErr);
+
+/* Writes one output byte. Result: a flag. */
+RAVO_API int32_t ecNet_OutPDO_SetData_B(int32_t netId, uint32_t offset, uint8_t value, int32_t* pErr);
+
+/* Writes two output bytes, or the low one where the data ends. Result: a flag. */
+RAVO_API int32_t ecNet_OutPDO_SetData_W(int32_t netId, uint32_t offset, uint16_t value, int32_t* pErr);
+
+/* Writes four output bytes, or the low ones where the data ends. Result: a flag. */
+RAVO_API int32_t ecNet_OutPDO_SetData_D(int32_t netId, uint32_t offset, uint32_t value, int32_t* pErr);
 
 /* ---- Slave services: ecSlv_ -------------------------------------------------------------------------- */
 
@@ -272,7 +385,159 @@ RAVO_API uint8_t ecSlv_WriteFwFile_A(int32_t netId, uint16_t slave, const char* 
 
 /* ---- Digital channels: ecdi, ecdo -------------------------------------------------------------------- */
 
+/*
+ * A scan numbers the digital inputs and the digital outputs of the maker's I/O modules from 0, in network
+ * order. Slaves of other vendors have no channels. These calls work on the process images and never wait for
+ * the wire. For the outputs see WHO OWNS THE OUTPUTS at the top.
+ */
+
+/* Result: the number of digital inputs. */
+RAVO_API uint32_t ecdiGetNumChannels(int32_t netId, int32_t* pErr);
+
+/* Result: the index, from 1, of the slave that has this digital input. */
+RAVO_API uint32_t ecdiGetSlaveIndex(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the station address of the slave that has this digital input. */
+RAVO_API uint32_t ecdiGetSlaveID(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the input's place in the input image: its byte in the low 16 bits, its bit in the high 16. */
+RAVO_API uint32_t ecdiGetLogMemAddrOfChan(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/*
+ * Result: the state of one input, 0 or 1.
+ * Errors: RAVO_ERR_IMAGE_OFFSET.
+ */
+RAVO_API uint8_t ecdiGetOne(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the states of `count` inputs (at most 32), `first` in bit 0. One that does not exist reads 0. */
+RAVO_API uint32_t ecdiGetMulti(int32_t netId, uint32_t first, uint8_t count, int32_t* pErr);
+
+/* Result: the number of digital outputs. */
+RAVO_API uint32_t ecdoGetNumChannels(int32_t netId, int32_t* pErr);
+
+/* Result: the index, from 1, of the slave that has this digital output. */
+RAVO_API uint32_t ecdoGetSlaveIndex(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the station address of the slave that has this digital output. */
+RAVO_API uint32_t ecdoGetSlaveID(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the output's place in the output image: its byte in the low 16 bits, its bit in the high 16. */
+RAVO_API uint32_t ecdoGetLogMemAddrOfChan(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/*
+ * Result: the state of one output in the output image, 0 or 1.
+ * Errors: RAVO_ERR_IMAGE_OFFSET.
+ */
+RAVO_API uint8_t ecdoGetOne(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the states of `count` outputs (at most 32), `first` in bit 0. One that does not exist reads 0. */
+RAVO_API uint32_t ecdoGetMulti(int32_t netId, uint32_t first, uint8_t count, int32_t* pErr);
+
+/*
+ * Switches one output: off for `state` 0, else on.
+ * Result: a flag.
+ * Errors: RAVO_ERR_IMAGE_OFFSET.
+ */
+RAVO_API uint8_t ecdoPutOne(int32_t netId, uint32_t chan, uint8_t state, int32_t* pErr);
+
+/*
+ * Switches `count` outputs (at most 32), `first` by bit 0 of `bits`. One that does not exist is passed over.
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecdoPutMulti(int32_t netId, uint32_t first, uint8_t count, uint32_t bits, int32_t* pErr);
+
 /* ---- Analog channels: ecai, ecao --------------------------------------------------------------------- */
+
+/*
+ * Analog channels are numbered like the digital ones. A value is raw (_I), scaled to the channel's own range
+ * such as -10 to 10 V or 4 to 20 mA (_F), or scaled so that the lowest raw value is `min` and the highest
+ * `max` (_FS). Every read and write of a value can give RAVO_ERR_IMAGE_OFFSET and RAVO_ERR_CHANNEL_RANGE.
+ */
+
+/* Result: the number of analog inputs. */
+RAVO_API uint32_t ecaiGetNumChannels(int32_t netId, int32_t* pErr);
+
+/* Result: the index, from 1, of the slave that has this analog input. */
+RAVO_API uint32_t ecaiGetSlaveIndex(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the station address of the slave that has this analog input. */
+RAVO_API uint32_t ecaiGetSlaveID(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the raw value of an input, with its sign. */
+RAVO_API int32_t ecaiGetChanVal_I(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the value of an input in the channel's own range. */
+RAVO_API double ecaiGetChanVal_F(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the value of an input in the range from `min` to `max`. */
+RAVO_API double ecaiGetChanVal_FS(int32_t netId, uint32_t chan, float min, float max, int32_t* pErr);
+
+/*
+ * Sets the voltage range of an input by SDO; `mode` is the module's own number for it. Only for the
+ * product that the maker's value AiRangeModeProduct names: by default none.
+ * Result: a flag.
+ * Errors: RAVO_ERR_NOT_SUPPORTED for any other module; RAVO_ERR_SDO_WRITE; RAVO_ERR_SLAVE.
+ */
+RAVO_API uint8_t ecaiSetVoltRangeMode(int32_t netId, uint32_t chan, int32_t mode, int32_t* pErr);
+
+/*
+ * Result: the voltage range of an input, read by SDO.
+ * Errors: as ecaiSetVoltRangeMode, with RAVO_ERR_SDO_WRITE also for the failed read.
+ */
+RAVO_API int32_t ecaiGetVoltRangeMode(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the number of analog outputs. */
+RAVO_API uint32_t ecaoGetNumChannels(int32_t netId, int32_t* pErr);
+
+/* Result: the index, from 1, of the slave that has this analog output. */
+RAVO_API uint32_t ecaoGetSlaveIndex(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the station address of the slave that has this analog output. */
+RAVO_API uint32_t ecaoGetSlaveID(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/*
+ * Writes a raw value. Only its low bits are kept: one that does not fit the channel wraps.
+ * Result: a flag.
+ */
+RAVO_API uint8_t ecaoSetChanVal_I(int32_t netId, uint32_t chan, int32_t raw, int32_t* pErr);
+
+/*
+ * Writes a value in the channel's own range. One beyond the range gives the range's end.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT when `value` is not finite.
+ */
+RAVO_API uint8_t ecaoSetChanVal_F(int32_t netId, uint32_t chan, double value, int32_t* pErr);
+
+/*
+ * Writes a value in the range from `min` to `max`. One beyond the range gives the range's end.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT when a number is not finite; RAVO_ERR_CHANNEL_RANGE when the bounds are equal.
+ */
+RAVO_API uint8_t ecaoSetChanVal_FS(int32_t netId, uint32_t chan, double value, double min, double max,
+                                   int32_t* pErr);
+
+/* Result: the bits of an output in the output image, without its sign: -1 in 16 bits reads 65535. */
+RAVO_API uint32_t ecaoGetOutValue_I(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the value of an output in the output image, in the channel's own range. */
+RAVO_API double ecaoGetOutValue_F(int32_t netId, uint32_t chan, int32_t* pErr);
+
+/* Result: the value of an output in the output image, in the range from `min` to `max`. */
+RAVO_API double ecaoGetOutValue_FS(int32_t netId, uint32_t chan, double min, double max, int32_t* pErr);
+
+/*
+ * Sets the voltage range of an output by SDO; `mode` is the module's own number for it. Only for the
+ * maker's module of kind 16. The range by which _F values are scaled does not follow.
+ * Result: a flag.
+ * Errors: RAVO_ERR_NOT_SUPPORTED for any other module; RAVO_ERR_SDO_WRITE; RAVO_ERR_SLAVE.
+ */
+RAVO_API uint8_t ecaoSetVoltRangeMode(int32_t netId, uint32_t chan, int32_t mode, int32_t* pErr);
+
+/*
+ * Result: the voltage range of an output, read by SDO.
+ * Errors: as ecaoSetVoltRangeMode, with RAVO_ERR_SDO_WRITE also for the failed read.
+ */
+RAVO_API int32_t ecaoGetVoltRangeMode(int32_t netId, uint32_t chan, int32_t* pErr);
 
 /* ---- Axes: ecm --------------------------------------------------------------------------------------- */
 
