@@ -53,15 +53,16 @@ Viewer& TheViewer()
 void DbgLog_PipeConnectThread()
 {
     Viewer& viewer = TheViewer();
-    while (!g_PipeThreadStop)
+    bool found = viewer.pipe.Connect(kViewerPipeName);
+    while (!found && !g_PipeThreadStop)
     {
-        if (viewer.pipe.Connect(kViewerPipeName))
-        {
-            viewer.connected = true;
-            break;
-        }
         platform::SleepFor(kConnectInterval);
+        found = viewer.pipe.Connect(kViewerPipeName);
     }
+
+    // Both at once, so that a writer who loses this connection can start the next search.
+    const std::scoped_lock guard(DbgLog_Lock());
+    viewer.connected = found;
     g_PipeThreadRunning = false;
 }
 

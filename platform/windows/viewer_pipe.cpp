@@ -1,12 +1,11 @@
 #include "platform/viewer_pipe.h"
 
 #include "platform/clock.h"
+#include "platform/windows/handle.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <windows.h>
 
 namespace ravo::platform
 {
@@ -14,35 +13,26 @@ namespace ravo::platform
 // Transfers are overlapped, since only those can be given up.
 struct ViewerPipe::Native
 {
-    HANDLE pipe = INVALID_HANDLE_VALUE;
-    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-
-    ~Native()
-    {
-        if (pipe != INVALID_HANDLE_VALUE)
-            CloseHandle(pipe);
-        if (done != nullptr)
-            CloseHandle(done);
-    }
+    Handle pipe;
+    Handle done{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
 
     // `start` is ReadFile or WriteFile. True when all bytes went through in time.
     template <class Start, class Byte>
     bool Transfer(Start start, Byte* bytes, DWORD count, TimePoint deadline) const
     {
         OVERLAPPED transfer{};
-        transfer.hEvent = done;
-        if (start(pipe, bytes, count, nullptr, &transfer) == 0)
+        transfer.hEvent = done.get();
+        if (start(pipe.get(), bytes, count, nullptr, &transfer) == 0)
         {
             if (GetLastError() != ERROR_IO_PENDING)
                 return false;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (WaitForSingleObject(done, static_cast<DWORD>(std::max<int64_t>(left.count(), 0))) !=
-                WAIT_OBJECT_0)
-                CancelIo(pipe);
+            if (WaitForSingleObject(done.get(), ToTimeout(left)) != WAIT_OBJECT_0)
+                CancelIo(pipe.get());
         }
         // Also after a cancel: the system uses `transfer` and the bytes until it has reported the end.
         DWORD moved = 0;
-        return GetOverlappedResult(pipe, &transfer, &moved, TRUE) != 0 && moved == count;
+        return GetOverlappedResult(pipe.get(), &transfer, &moved, TRUE) != 0 && moved == count;
     }
 };
 
@@ -58,14 +48,15 @@ bool ViewerPipe::Connect(const char* name) noexcept
         return false;
 
     std::unique_ptr<Native> native(new (std::nothrow) Native);
-    if (!native || native->done == nullptr)
+    if (!native || !native->done)
         return false;
     // Anyone can serve this name. The server may learn who we are, but not act as us.
-    native->pipe =
+    HANDLE pipe =
         CreateFileA(path.data(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-    if (native->pipe == INVALID_HANDLE_VALUE)
+    if (pipe == INVALID_HANDLE_VALUE)
         return false;
+    native->pipe.reset(pipe);
     m_native = std::move(native);
     return true;
 }
