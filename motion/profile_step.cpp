@@ -4,7 +4,9 @@
 #include "motion/motion_job.h"
 #include "motion/stop_sensor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ravo
 {
@@ -26,6 +28,16 @@ double StepOf(const ProfSect& sect, int64_t cycle, double* speed = nullptr)
     return ecmProf_SectDistCycles(sect, cycle - 1, cycle, CycleSeconds(), true, speed);
 }
 
+// The most that the position can have lost by being rounded in every cycle of the job.
+double RoundingOf(const AxisMot& job)
+{
+    int64_t cycles = 0;
+    for (const ProfSectNode* node = ProfSectList_Head(job.Sects); node != nullptr; node = node->next)
+        cycles += node->data->nElapsed;
+    const double farthest = std::max(std::abs(job.fStartPos), std::abs(job.fEndPos));
+    return static_cast<double>(cycles) * farthest * (std::numeric_limits<double>::epsilon() / 2);
+}
+
 // The last section is over, `left` short of the end.
 Outcome RunOut(const AxisState& st, AxisMot& job, ProfSect& last, double step, double left)
 {
@@ -34,7 +46,7 @@ Outcome RunOut(const AxisState& st, AxisMot& job, ProfSect& last, double step, d
 
     // The last steps of a ramp to rest can be smaller than the rounding that a long move has summed up.
     const double oneCount = std::abs(ToUser(1, AxisPdoTable[st.nAxisNo].fPosScale));
-    if (left < kArrivalShare * std::abs(step) || left <= oneCount)
+    if (left < kArrivalShare * std::abs(step) || left <= oneCount + RoundingOf(job))
         return Outcome::Arrived;
 
     // Only a sensor puts the end that far beyond the plan. The axis goes on while the section still moves it.
