@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
 
 namespace ravo::test
@@ -60,13 +59,6 @@ testing::AssertionResult RunsSoundly(const MoveCase& move)
     if (cycles > move.MaxCycles())
         return testing::AssertionFailure() << cycles << " cycles, not " << move.MaxCycles() << ": " << move;
     return testing::AssertionSuccess();
-}
-
-// RAVO_TEST_ROUNDS=100 makes a long run of the random tests.
-int Rounds(int cases)
-{
-    const char* factor = std::getenv("RAVO_TEST_ROUNDS");
-    return factor != nullptr ? cases * std::atoi(factor) : cases;
 }
 
 TEST(Planner, OrdinaryMovesHaveTheirWorkedOutShapes)

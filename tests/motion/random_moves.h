@@ -1,5 +1,4 @@
-// Seeded random moves, and the limits that every one of them must keep. The same seed gives the same moves on
-// every system.
+// Seeded random moves, and the limits that every one of them must keep. A seed always gives the same moves.
 #pragma once
 
 #include "motion/planner.h"
@@ -7,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <random>
 
@@ -14,6 +14,13 @@ namespace ravo::test
 {
 
 constexpr double kCycleSeconds = 0.001;
+
+// RAVO_TEST_ROUNDS=100 makes a long run of the random tests.
+inline int Rounds(int cases)
+{
+    const char* factor = std::getenv("RAVO_TEST_ROUNDS");
+    return factor != nullptr ? cases * std::atoi(factor) : cases;
+}
 
 struct MoveCase
 {
