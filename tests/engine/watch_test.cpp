@@ -1,0 +1,178 @@
+#include "tests/support/engine_fixture.h"
+
+#include <sstream>
+
+namespace ravo::test
+{
+namespace
+{
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class Watch : public EngineTest
+{
+protected:
+    // Slave 2 is the one that things happen to.
+    void StartTwo(uint16_t mode)
+    {
+        Start({sim::MakerModule(26, 8, 8), m_device}, mode);
+        ecNet_OutPDO_SetData_B(kNet, 1, 0x11, &err);
+        Cycles(2);
+        console.Take();
+    }
+
+    // The watch thread's lines about slaves, without time stamps and repetitions.
+    std::vector<std::string> Messages()
+    {
+        std::vector<std::string> messages;
+        std::istringstream text(console.Take());
+        for (std::string line; std::getline(text, line);)
+        {
+            if (!line.starts_with('[') || line.find(" : slave ") == std::string::npos)
+                continue;
+            line.erase(0, line.find("] ") + 2);
+            if (messages.empty() || messages.back() != line)
+                messages.push_back(line);
+        }
+        return messages;
+    }
+
+    SlaveStateInfo StateOfSlave2()
+    {
+        SlaveStateInfo state{};
+        ecSlv_GetState_A(kNet, 2, &state, &err);
+        return state;
+    }
+
+    // The output is switched while the slave is away, and it must never come back with the old value.
+    void ExpectReturnToOp()
+    {
+        ecNet_OutPDO_SetData_B(kNet, 1, 0x22, &err);
+        bool stale = false;
+        segment.OnFrame([&](const sim::Exchange&) { stale |= segment[2].Outputs() == sim::Bytes{0x11}; });
+        Cycles(4000);
+        segment.OnFrame({});
+        EXPECT_FALSE(stale);
+        EXPECT_THAT(segment[2].Outputs(), ElementsAre(0x22));
+        EXPECT_EQ(ecNet_GetAlState(kNet, &err), 8);
+        EXPECT_EQ(StateOfSlave2().lost, 0);
+    }
+
+    const sim::Device m_device = sim::IoModule(8, 8).WithMailbox(sim::kCoe);
+};
+
+TEST_F(Watch, AHealthyNetworkIsLeftAlone)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    segment.StartLog([](const sim::Frame& frame) { return !sim::IsProcessData(frame); });
+    Cycles(1500);
+    EXPECT_THAT(segment.Log(), IsEmpty());
+    EXPECT_THAT(console.Take(), testing::Not(HasSubstr("WARNING")));
+}
+
+TEST_F(Watch, AnErrorIsAcknowledged)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    segment[2].DropTo(sim::kSafeOp, 0x001A);
+    ASSERT_TRUE(Eventually([&] { return StateOfSlave2().alState == 0x14; }, 510ms));
+    EXPECT_EQ(StateOfSlave2().alStatusCode, 0x001A);
+    EXPECT_EQ(ecNet_GetAlState(kNet, &err), 0x14);
+    ExpectReturnToOp();
+    EXPECT_THAT(Messages(), ElementsAre("ERROR : slave 2 is in SAFE_OP + ERROR, attempting ack.",
+                                        "WARNING : slave 2 is in SAFE_OP, change to OPERATIONAL."));
+}
+
+TEST_F(Watch, AnUnpluggedSlaveIsLostAndFound)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    segment[2].Unplug();
+    ASSERT_TRUE(Eventually([&] { return StateOfSlave2().lost == 1; }, 520ms));
+    Cycles(1000);
+    EXPECT_THAT(console.Take(), testing::AllOf(HasSubstr("] WARNING : g_wkc = 3, g_expectedWKC = 6\n"),
+                                               HasSubstr("] ERROR : slave 2 lost\n")));
+    segment[2].Plug();
+    ExpectReturnToOp();
+    EXPECT_THAT(Messages(), Contains("MESSAGE : slave 2 found"));
+}
+
+TEST_F(Watch, APowerCycledSlaveIsRecoveredAndReconfigured)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    segment[2].PowerCycle();
+    ExpectReturnToOp();
+    EXPECT_THAT(Messages(), ElementsAre("ERROR : slave 2 lost", "MESSAGE : slave 2 recovered",
+                                        "MESSAGE : slave 2 reconfigured",
+                                        "WARNING : slave 2 is in SAFE_OP, change to OPERATIONAL."));
+    EXPECT_EQ(segment[2].Register<uint16_t>(sim::reg::kWatchdogTime), 0);
+}
+
+TEST_F(Watch, AWholeNetworkComesBackAfterItsCableWasPulled)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    adapter.Unplug();
+    Cycles(3000);
+    EXPECT_EQ(ecNet_GetAlState(kNet, &err), 0);
+    adapter.Plug(segment);
+    ExpectReturnToOp();
+}
+
+TEST_F(Watch, AReconfigurationThatStopsShortIsNotReportedAsDone)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    segment[2].RefuseState(sim::kSafeOp);
+    segment[2].DropTo(sim::kInit, 0);
+    Cycles(4000);
+    EXPECT_THAT(Messages(), IsEmpty());
+    segment[2].AcceptStates();
+    Cycles(2500);
+    ExpectReturnToOp();
+}
+
+TEST_F(Watch, AnotherDeviceInItsPlaceIsNotAccepted)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    segment[2].Replace(m_device.WithIdentity(m_device.vendor, m_device.product, m_device.revision + 1));
+    Cycles(3000);
+    EXPECT_THAT(Messages(), ElementsAre("ERROR : slave 2 lost"));
+    EXPECT_EQ(segment[2].State(), sim::kInit);
+    EXPECT_EQ(StateOfSlave2().lost, 1);
+
+    segment[2].Replace(m_device);
+    ExpectReturnToOp();
+}
+
+TEST_F(Watch, WithoutRecoveryItOnlyReports)
+{
+    StartTwo(0);
+    segment.EnableWatchdogs(false);
+    const auto messagesAfter = [this](uint16_t state, uint16_t code)
+    {
+        segment[2].DropTo(state, code);
+        Cycles(1000);
+        EXPECT_EQ(segment[2].State() & 0xF, state);
+        return Messages();
+    };
+    segment[2].Unplug();
+    Cycles(1000);
+    EXPECT_THAT(Messages(), ElementsAre("ERROR : slave 2 lost", "MESSAGE : slave 2 have to be recovered"));
+    segment[2].Plug();
+    EXPECT_THAT(messagesAfter(sim::kSafeOp, 0), Contains("MESSAGE : slave 2 found"));
+    EXPECT_THAT(messagesAfter(sim::kSafeOp, 0), ElementsAre("WARNING : slave 2 is in SAFE_OP."));
+    EXPECT_THAT(messagesAfter(sim::kSafeOp, 0x1B), ElementsAre("ERROR : slave 2 is in SAFE_OP + ERROR."));
+    EXPECT_THAT(messagesAfter(sim::kPreOp, 0), ElementsAre("MESSAGE : slave 2 have to be reconfigured"));
+}
+
+TEST_F(Watch, PrintsTheErrorsOfTheStack)
+{
+    StartTwo(0);
+    uint8_t byte = 0;
+    ecSlv_ReadCoeSdo_A(kNet, 2, 0x5555, 0, 0, 1, &byte, &err);
+    Cycles(510);
+    EXPECT_THAT(console.Take(), testing::ContainsRegex("\\] Error : .*5555.*06020000"));
+}
+
+} // namespace
+} // namespace ravo::test
