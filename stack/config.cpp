@@ -75,7 +75,7 @@ uint16_t ReadRegister(EcContext& ctx, const EcSlave& slave, uint16_t reg) noexce
 // same.
 void AssignAddresses(EcContext& ctx) noexcept
 {
-    for (uint16_t slave = 1; slave <= ctx.slave_count; ++slave)
+    for (uint16_t slave = 1; IsSlave(ctx, slave); ++slave)
     {
         EcSlave& record = ctx.slaves[slave];
         const uint16_t position = PositionAddress(slave);
@@ -136,10 +136,10 @@ void ReadFromEach(EcContext& ctx, uint16_t word, bool mailboxSlavesOnly, Store s
     { return !mailboxSlavesOnly || ctx.slaves[slave].mbx_length != 0; };
 
     std::bitset<kMaxSlaves> started;
-    for (uint16_t slave = 1; slave <= ctx.slave_count; ++slave)
+    for (uint16_t slave = 1; IsSlave(ctx, slave); ++slave)
         started[slave] = wanted(slave) && ec_eeprom_read_request(ctx, slave, word);
 
-    for (uint16_t slave = 1; slave <= ctx.slave_count; ++slave)
+    for (uint16_t slave = 1; IsSlave(ctx, slave); ++slave)
     {
         if (!wanted(slave))
             continue;
@@ -326,14 +326,14 @@ int32_t ec_config_init(EcContext& ctx, bool useTable) noexcept
 
     ec_slaves_reset_registers(ctx);
     AssignAddresses(ctx);
-    for (uint16_t slave = 1; slave <= count; ++slave)
+    for (uint16_t slave = 1; IsSlave(ctx, slave); ++slave)
     {
         ReadController(ctx, ctx.slaves[slave]);
         ctx.slaves[slave].parent = FindParent(ctx, slave);
     }
     ReadIdentities(ctx);
     ReadMailboxes(ctx);
-    for (uint16_t slave = 1; slave <= count; ++slave)
+    for (uint16_t slave = 1; IsSlave(ctx, slave); ++slave)
         TakeToPreOp(ctx, slave, useTable);
     return count;
 }

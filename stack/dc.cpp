@@ -180,7 +180,7 @@ bool ec_dc_configure(EcContext& ctx) noexcept
 
     uint16_t previous = 0;
     uint16_t junction = 0; // the one that the present branch hangs off, as long as that branch has no clock
-    for (uint16_t slave = 1; slave <= ctx.slave_count; ++slave)
+    for (uint16_t slave = 1; IsSlave(ctx, slave); ++slave)
     {
         EcSlave& record = ctx.slaves[slave];
         record.consumed_ports = record.active_ports;

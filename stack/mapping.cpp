@@ -46,7 +46,7 @@ constexpr Direction kInputs{kSmInputs,
 template <class Step>
 void ForEachMember(EcContext& ctx, uint8_t group, Step step) noexcept
 {
-    for (uint16_t slave = 1; slave <= ctx.slave_count; ++slave)
+    for (uint16_t slave = 1; IsSlave(ctx, slave); ++slave)
     {
         if (group == 0 || ctx.slaves[slave].group == group)
             step(slave);

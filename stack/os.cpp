@@ -50,7 +50,7 @@ void ec_os_timer_start(EcTimer& timer, int32_t timeoutUs) noexcept
 
 bool ec_os_timer_expired(const EcTimer& timer) noexcept
 {
-    return ec_os_current_time() >= timer.stop_time;
+    return platform::Clock::now() >= ToTimePoint(timer.stop_time);
 }
 
 void ec_os_sleep_us(uint32_t durationUs) noexcept

@@ -10,7 +10,6 @@
 
 #include "platform/clock.h"
 
-#include <compare>
 #include <cstdint>
 
 namespace ravo
@@ -22,7 +21,7 @@ struct EcTime
     uint32_t seconds = 0;
     uint32_t microseconds = 0; // below 1,000,000
 
-    auto operator<=>(const EcTime&) const = default;
+    bool operator==(const EcTime&) const = default;
 };
 
 struct EcTimer

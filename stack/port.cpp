@@ -15,23 +15,26 @@ namespace
 using platform::Clock;
 using platform::TimePoint;
 
-// How long an answer that never came is still expected. It could pass for the answer to the same command
-// sent later, such as the next poll of a status, so its index is avoided meanwhile.
-constexpr auto kLateAnswerTime = std::chrono::milliseconds(100);
+// An answer that never came may still come, and pass for the answer to the same command sent later, such as
+// the next poll of a status. So its index is avoided for a long while, and for a short one a service would
+// rather wait than take it.
+constexpr auto kAvoidTime = std::chrono::milliseconds(200);
+constexpr auto kRestTime = std::chrono::milliseconds(20);
 
-// The free index next in turn, doubtful ones last. A doubled answer follows the first closely, so the index
+// The free index next in turn, abandoned ones last. A doubled answer follows the first closely, so the index
 // used just before is the very last resort.
-std::optional<uint8_t> ChooseIndex(const EcNicPort& port, TimePoint now) noexcept
+std::optional<uint8_t> ChooseIndex(const EcNicPort& port) noexcept
 {
+    const TimePoint now = Clock::now();
     std::optional<uint8_t> best;
     for (size_t step = 1; step <= kFrameIndexes; ++step)
     {
         const auto index = static_cast<uint8_t>((port.last_index + step) % kFrameIndexes);
         if (port.side.rx_state[index] != EcBufState::Empty || (best && index == port.last_index))
             continue;
-        if (port.use[index].doubtful_until <= now)
+        if (port.use[index].abandoned_at + kAvoidTime <= now)
             return index;
-        if (!best || port.use[index].doubtful_until < port.use[*best].doubtful_until)
+        if (!best || port.use[index].abandoned_at < port.use[*best].abandoned_at)
             best = index;
     }
     return best;
@@ -44,15 +47,11 @@ void SetState(EcNicPort& port, uint8_t index, EcBufState state) noexcept
         port.red_port->rx_state[index] = state;
 }
 
-std::optional<uint8_t> Allocate(EcNicPort& port, bool byService) noexcept
+uint8_t Allocate(EcNicPort& port, uint8_t index, bool byService) noexcept
 {
-    const std::optional<uint8_t> index = ChooseIndex(port, Clock::now());
-    if (index)
-    {
-        SetState(port, *index, EcBufState::Allocated);
-        port.use[*index].by_service = byService;
-        port.last_index = *index;
-    }
+    SetState(port, index, EcBufState::Allocated);
+    port.use[index].by_service = byService;
+    port.last_index = index;
     return index;
 }
 
@@ -66,7 +65,7 @@ bool ServicesHaveRoom(const EcNicPort& port) noexcept
 void Release(EcNicPort& port, EcIndexUse& use) noexcept
 {
     if (use.unanswered != 0)
-        use.doubtful_until = Clock::now() + kLateAnswerTime;
+        use.abandoned_at = Clock::now();
     use.unanswered = 0;
     use.by_service = false;
     if (std::exchange(port.index_wanted, false))
@@ -146,15 +145,20 @@ std::optional<uint8_t> ec_nic_get_index(EcNicPort& port) noexcept
     const std::scoped_lock queue(port.index_lock);
     for (;;)
     {
+        TimePoint usableAt = TimePoint::max();
         {
             const std::scoped_lock lock(port.rx_lock);
             if (!port.events)
                 return std::nullopt;
-            if (const auto index = ServicesHaveRoom(port) ? Allocate(port, true) : std::nullopt)
-                return index;
+            if (const auto index = ServicesHaveRoom(port) ? ChooseIndex(port) : std::nullopt)
+            {
+                usableAt = port.use[*index].abandoned_at + kRestTime;
+                if (usableAt <= Clock::now())
+                    return Allocate(port, *index, true);
+            }
             port.index_wanted = true;
         }
-        port.events->index_freed.WaitUntil(TimePoint::max());
+        port.events->index_freed.WaitUntil(usableAt);
     }
 }
 
@@ -167,7 +171,9 @@ void ec_nic_reserve_indexes(EcNicPort& port, size_t count) noexcept
 std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept
 {
     const std::scoped_lock lock(port.rx_lock);
-    return port.events ? Allocate(port, false) : std::nullopt;
+    if (const auto index = port.events ? ChooseIndex(port) : std::nullopt)
+        return Allocate(port, *index, false);
+    return std::nullopt;
 }
 
 void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noexcept
