@@ -22,6 +22,17 @@ bool CountsSlaves(EcCommand command) noexcept
     return command == Aprd || command == Apwr || command == Armw || command == Brd || command == Bwr;
 }
 
+// Slaves pass the data of a write on as it is, which tells two writes to one register apart.
+bool EchoesData(EcCommand command, ConstBytes answer, ConstBytes sent) noexcept
+{
+    using enum EcCommand;
+    if (command != Apwr && command != Fpwr && command != Bwr)
+        return true;
+    const size_t at = kFrameDatagrams + kDatagramData;
+    const size_t length = LoadLe<uint16_t>(sent, kFirstLengthWord) & kLengthMask;
+    return std::ranges::equal(Slice(answer, at, length), Slice(sent, at, length));
+}
+
 // Writes a datagram at `offset` and ends the frame behind it.
 bool PutDatagram(EcFrame& frame, size_t offset, EcCommand command, uint8_t index, bool more, uint16_t adp,
                  uint16_t ado, ConstBytes data) noexcept
@@ -92,7 +103,8 @@ bool IsAnswerTo(ConstBytes answer, ConstBytes sent) noexcept
     return answer.size() >= sent.size() && same(kFrameEtherType) && same(kFrameEcatHeader) &&
            command == LoadLe<EcCommand>(answer, kFrameDatagrams + kDatagramCommand) &&
            same(kFirstLengthWord, kLengthMask) && same(kFrameDatagrams + kDatagramAdo) &&
-           (CountsSlaves(command) || same(kFrameDatagrams + kDatagramAdp));
+           (CountsSlaves(command) || same(kFrameDatagrams + kDatagramAdp)) &&
+           EchoesData(command, answer, sent);
 }
 
 } // namespace ravo
