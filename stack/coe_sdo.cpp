@@ -25,9 +25,12 @@ int32_t RejectSize(MailboxSession& mailbox, Entry entry) noexcept
     return 0;
 }
 
-bool IsSegmentResponse(const MailboxMessage& answer, uint8_t specifier, uint8_t toggle) noexcept
+// The toggle tells only neighbouring segments apart, so the slave's counter is asked as well.
+bool HasSegmentResponse(const MailboxSession& mailbox, uint8_t specifier, uint8_t toggle) noexcept
 {
-    return IsResponse(answer, specifier) && (answer.Get<uint8_t>(kCommandAt) & kToggle) == toggle;
+    const MailboxMessage& answer = mailbox.Answer();
+    return IsResponse(answer, specifier) && (answer.Get<uint8_t>(kCommandAt) & kToggle) == toggle &&
+           !mailbox.MissedMessage();
 }
 
 // Fills the rest of `data`, which has the size that the slave announced.
@@ -39,7 +42,7 @@ int32_t UploadSegments(MailboxSession& mailbox, Entry entry, Bytes data, size_t&
         if (wkc <= 0)
             return wkc;
         const MailboxMessage& answer = mailbox.Answer();
-        if (!IsSegmentResponse(answer, kUploadSegmentResponse, toggle))
+        if (!HasSegmentResponse(mailbox, kUploadSegmentResponse, toggle))
             return RejectAnswer(mailbox, entry);
 
         const auto command = answer.Get<uint8_t>(kCommandAt);
@@ -145,7 +148,7 @@ int32_t ec_sdo_download(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t 
         wkc = mailbox.Exchange(DownloadSegment(segment, rest.empty(), toggle));
         if (wkc <= 0)
             return wkc;
-        if (!IsSegmentResponse(mailbox.Answer(), kDownloadSegmentResponse, toggle))
+        if (!HasSegmentResponse(mailbox, kDownloadSegmentResponse, toggle))
             return RejectAnswer(mailbox, {index, subindex});
     }
     mailbox.Settle();

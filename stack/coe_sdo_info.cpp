@@ -3,7 +3,7 @@
 #include "stack/coe_message.h"
 #include "stack/errors.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace ravo
 {
@@ -104,6 +104,7 @@ int32_t ec_od_list_read(EcContext& ctx, uint16_t slave, EcObjDictList& list) noe
         return 0;
 
     bool overflowed = false;
+    uint16_t left = UINT16_MAX;
     for (int fragment = 0; fragment < kMaxFragments; ++fragment)
     {
         const bool first = fragment == 0;
@@ -113,7 +114,9 @@ int32_t ec_od_list_read(EcContext& ctx, uint16_t slave, EcObjDictList& list) noe
             return wkc;
         const MailboxMessage& answer = mailbox.Answer();
         const size_t indexesAt = first ? kFirstIndexAt : kBodyAt;
-        if (!IsAnswer(answer, Opcode::ListResponse, indexesAt) || mailbox.MissedMessage())
+        const uint16_t leftBefore = std::exchange(left, answer.Get<uint16_t>(kFragmentsLeftAt));
+        if (!IsAnswer(answer, Opcode::ListResponse, indexesAt) || left > leftBefore ||
+            mailbox.MissedMessage())
             return RejectAnswer(mailbox, 0, 0);
 
         if (!AppendIndexes(list, answer.From(indexesAt)) && !overflowed)

@@ -5,6 +5,7 @@
 #include "stack/registers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ravo
 {
@@ -87,6 +88,7 @@ void MailboxSession::DropWaiting() noexcept
     const EcTimer expired = StartTimer(0);
     for (int dropped = 0; dropped < kMaxWaitingMessages && WaitFull(expired); ++dropped)
         ReadOne(expired);
+    m_slaveCounter = 0; // these may be from before the slave's last start
 }
 
 bool MailboxSession::Prepare() noexcept
@@ -118,7 +120,6 @@ int32_t MailboxSession::Post(MailboxMessage message) noexcept
 int32_t MailboxSession::Send(const MailboxMessage& request) noexcept
 {
     m_record.mbx_state.answer_owed = true;
-    m_slaveCounter = 0;
     m_missedMessage = false;
     return Post(request);
 }
@@ -200,7 +201,7 @@ int32_t MailboxSession::ReadOne(const EcTimer& timer) noexcept
 
     if (m_answer.Size() > ReadLength())
         StoreLe<uint16_t>(buffer, 0, 0);
-    if (IsSecondCopy())
+    if (IsSecondCopy(timer))
         return 0;
     FollowCounter();
     return RecordIfError() ? 0 : wkc;
@@ -226,15 +227,21 @@ void MailboxSession::RequestRepeat(const EcTimer& timer) noexcept
          });
 }
 
-// When the lost read never reached the slave, what it repeats is the message before, which we already have.
-bool MailboxSession::IsSecondCopy() noexcept
+bool MailboxSession::IsSecondCopy(const EcTimer& timer) noexcept
 {
     EcMailboxState& state = m_record.mbx_state;
     const uint32_t hash = Hash(m_answer.From(0));
-    const bool secondCopy = state.repeat_requested && hash == state.last_message_hash;
-    state.last_message_hash = hash;
-    state.repeat_requested = false;
-    return secondCopy;
+    const bool same = std::exchange(state.last_message_hash, hash) == hash;
+
+    // When the lost read never reached the slave, what it repeats is the message before, which we have.
+    if (std::exchange(state.repeat_requested, false))
+        return same;
+
+    // Unasked, a counted message comes twice only as a doubled frame, which stood in for the true answer.
+    if (!same || m_slaveCounter == 0)
+        return false;
+    RequestRepeat(timer);
+    return true;
 }
 
 // Some slaves do not count, or give every answer the counter of its request.

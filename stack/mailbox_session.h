@@ -62,7 +62,7 @@ public:
     // The message last received. One that claims more bytes than the mailbox has is cut down to its header.
     const MailboxMessage& Answer() const noexcept { return m_answer; }
 
-    // Whether the slave's counter has skipped a message since the last request.
+    // Whether the slave's counter has jumped since the last request.
     bool MissedMessage() const noexcept { return m_missedMessage; }
 
     bool WaitEmpty(const EcTimer& timer) noexcept;
@@ -72,7 +72,7 @@ private:
     bool WaitFull(const EcTimer& timer) noexcept;
     int32_t ReadOne(const EcTimer& timer) noexcept;
     void RequestRepeat(const EcTimer& timer) noexcept;
-    bool IsSecondCopy() noexcept;
+    bool IsSecondCopy(const EcTimer& timer) noexcept;
     void FollowCounter() noexcept;
     bool RecordIfError() noexcept;
 
@@ -85,7 +85,7 @@ private:
     MailboxMessage m_answer;
     uint16_t m_readStatus = 0; // SM1's status and activate registers, as last read
     size_t m_sentMessages = 0;
-    uint8_t m_slaveCounter = 0;
+    uint8_t m_slaveCounter = 0; // of its last message in this session
     bool m_missedMessage = false;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace ravo
 {
@@ -141,6 +142,7 @@ int32_t ec_soe_read(EcContext& ctx, uint16_t slave, uint8_t drive, uint8_t eleme
 
     const Parameter parameter{drive, elements, idn};
     int32_t wkc = mailbox.Send(Request(Opcode::ReadRequest, parameter, 0, idn));
+    uint16_t toCome = UINT16_MAX;
     for (size_t received = 0; wkc > 0;)
     {
         wkc = ReceiveResponse(mailbox, Opcode::ReadResponse, parameter);
@@ -156,7 +158,10 @@ int32_t ec_soe_read(EcContext& ctx, uint16_t slave, uint8_t drive, uint8_t eleme
             size = std::min(received, data.size());
             break;
         }
-        if (fragment.empty() || received > kMaxElementBytes)
+
+        // A count that rises gives away a second copy of an earlier fragment.
+        const uint16_t before = std::exchange(toCome, mailbox.Answer().Get<uint16_t>(kIdnAt));
+        if (toCome > before || fragment.empty() || received > kMaxElementBytes)
             return Fail(mailbox, parameter, EcPacketError::UnexpectedAnswer);
     }
     return wkc;
