@@ -222,7 +222,8 @@ int32_t ecmCmd_OperMode(int32_t net, OperModeArgs& args) noexcept
         return mode.error();
     }
 
-    const int32_t error = AxisPdo_SetMode(net, args.axis, args.mode);
+    if (const int32_t error = AxisPdo_SetMode(net, args.axis, args.mode); error != RAVO_OK)
+        return error;
     if (args.mode == RAVO_OPER_MODE_VELOCITY || args.mode == RAVO_OPER_MODE_TORQUE)
     {
         // The drive follows no position now: a job that ran on would make it jump on the way back.
@@ -230,7 +231,7 @@ int32_t ecmCmd_OperMode(int32_t net, OperModeArgs& args) noexcept
         if (AxisState& st = ecmAx_GetState(net, args.axis); st.nMode != AxisMode::Idle)
             ecmMot_Finish(st);
     }
-    return error;
+    return RAVO_OK;
 }
 
 int32_t ecmCmd_SoftLimit(int32_t net, SoftLimitArgs& args) noexcept
