@@ -2,7 +2,7 @@
 // enabled when told to be, and at their target one cycle later.
 //
 //     CoreRig rig(2);                       // axes 0 and 1, servo on, at 0
-//     ecmMot_StartMove(kNet, 0, rig.Param(0).Patt, 1000, false);
+//     rig.Move(0, 1000);
 //     rig.RunToRest(0);
 #pragma once
 
@@ -14,6 +14,8 @@
 #include "motion/motion_job.h"
 #include "motion/status_image.h"
 #include "stack/context.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
@@ -83,6 +85,17 @@ public:
 
     static AxisParam& Param(uint32_t axis) { return ecmAx_GetParam(kNet, axis); }
     static AxisState& State(uint32_t axis) { return ecmAx_GetState(kNet, axis); }
+
+    // With the axis's own pattern.
+    static void Jog(uint32_t axis, int dir = 1)
+    {
+        ASSERT_EQ(ecmMot_StartJog(kNet, axis, Param(axis).Patt, dir), 0);
+    }
+
+    static void Move(uint32_t axis, double value, bool absolute = false)
+    {
+        ASSERT_EQ(ecmMot_StartMove(kNet, axis, Param(axis).Patt, value, absolute), 0);
+    }
 
     void SetAlState(uint16_t slave, uint16_t state)
     {
