@@ -37,8 +37,8 @@ struct Range
     bool Has(size_t address) const { return address - start < size; }
 };
 
-constexpr Range kFmmuRegisters{reg::kFmmus, kFmmus* kFmmuSize};
-constexpr Range kSyncManagerRegisters{reg::kSyncManagers, kSyncManagers* kSyncManagerSize};
+constexpr Range kFmmuRegisters = {reg::kFmmus, (kFmmus * kFmmuSize)};
+constexpr Range kSyncManagerRegisters = {reg::kSyncManagers, (kSyncManagers * kSyncManagerSize)};
 constexpr Range kEepromRegisters{reg::kEepromConfig, 16};
 constexpr Range kClockRegisters{reg::kReceiveTimes, reg::kClockEnd - reg::kReceiveTimes};
 
