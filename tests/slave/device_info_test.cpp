@@ -1,5 +1,7 @@
 #include "slave/device_info.h"
 
+#include "tests/support/scratch_directory.h"
+
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -97,7 +99,8 @@ TEST(DeviceInfo, DeepNestingDoesNotOverflowTheStack)
 TEST(DeviceInfo, LoadsRecordZeroFromTheCurrentDirectory)
 {
     const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(testing::TempDir());
+    const ScratchDirectory directory;
+    std::filesystem::current_path(directory.Path());
     EXPECT_FALSE(_ecGn_LoadDevInfoXml());
 
     std::ofstream("RavoECatDevInfo.xml") << kDescription;
@@ -107,8 +110,6 @@ TEST(DeviceInfo, LoadsRecordZeroFromTheCurrentDirectory)
     EXPECT_TRUE(g_DevInfo[0].found);
     EXPECT_EQ(g_DevInfo[0].rxPdo.size(), 2U);
     EXPECT_EQ(g_DevVendor[0].vendorId, kVendor);
-
-    std::filesystem::remove("RavoECatDevInfo.xml");
     std::filesystem::current_path(before);
 }
 
