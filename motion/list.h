@@ -73,8 +73,8 @@ struct List
     std::unique_ptr<Node> Unlink(Node* node) noexcept
     {
         List_Lock();
-        (node->prev != nullptr ? node->prev->next : head) = node->next;
-        (node->next != nullptr ? node->next->prev : tail) = node->prev;
+        (node == head ? head : node->prev->next) = node->next;
+        (node == tail ? tail : node->next->prev) = node->prev;
         --count;
         List_Unlock();
         return std::unique_ptr<Node>(node);
