@@ -224,7 +224,7 @@ int32_t ecmCmd_OperMode(int32_t net, OperModeArgs& args) noexcept
 
     if (const int32_t error = AxisPdo_SetMode(net, args.axis, args.mode); error != RAVO_OK)
         return error;
-    if (args.mode == RAVO_OPER_MODE_VELOCITY || args.mode == RAVO_OPER_MODE_TORQUE)
+    if (IgnoresPosition(args.mode))
     {
         // The drive follows no position now: a job that ran on would make it jump on the way back.
         ecmCmdQ_Cancel(args.axis, IsStartCode);

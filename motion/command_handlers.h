@@ -46,6 +46,11 @@ int32_t ecmCmd_GetCount(int32_t net, GetCountArgs& args) noexcept;
 // Whether the axis, or the master that it follows, is in any state but rest.
 bool IsInMotion(int32_t net, uint32_t axis) noexcept;
 
+constexpr bool IgnoresPosition(uint8_t operMode) noexcept
+{
+    return operMode == RAVO_OPER_MODE_VELOCITY || operMode == RAVO_OPER_MODE_TORQUE;
+}
+
 constexpr int64_t ecmMath_Abs64(int64_t value) noexcept
 {
     return value < 0 ? -value : value;

@@ -151,6 +151,11 @@ template <class Args>
 Outcome AcceptStart(const PciCmd& cmd, const Args& args)
 {
     const int32_t net = cmd.Head.nNetId;
+
+    // The motion state says as much, but for when a stop reason or a fault stands in its place.
+    if (IgnoresPosition(AxisPdo_GetMode(net, args.axis).value_or(0)))
+        return RAVO_ERR_MOVING;
+
     const AxisParam& param = ecmAx_GetParam(net, args.axis);
     QueuedStart<Args> start{args, param.Patt};
     start.patt.VWork *= param.fSpeedRatio;

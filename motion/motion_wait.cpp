@@ -1,5 +1,6 @@
 #include "motion/motion_wait.h"
 
+#include "motion/axis_records.h"
 #include "motion/axis_status.h"
 #include "platform/clock.h"
 
@@ -39,7 +40,7 @@ void Settle(Wait& wait)
     const int32_t state = _ecmSxSt_GetMotState(wait.netId, wait.axis);
     if (state <= RAVO_STATE_STOP)
         wait.result = state;
-    else if (IsEndless(state))
+    else if (IsEndless(state) && ecmAx_GetState(wait.netId, wait.axis).nQueuedStarts == 0)
         wait.result = wait.ifEndless == IfEndless::Succeed ? int32_t{RAVO_OK} : RAVO_ERR_AXIS_BUSY;
 }
 
