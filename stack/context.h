@@ -7,8 +7,9 @@
 // share the Relaxed fields freely and a slave's mailbox fields under that slave's lock; the rest is only
 // read.
 //
-// Lock order: one slave's lock, then sii_lock, then the locks of the error ring or the port. No thread holds
-// the locks of two slaves, and the cycle takes only the port's.
+// Lock order: one slave's lock, then sii_lock, then the locks of the error ring or the port. Record 0's lock,
+// which stands for any other address, comes after a slave's. No thread holds the locks of two slaves, and the
+// cycle takes only the port's.
 #pragma once
 
 #include "common/bytes.h"
