@@ -128,8 +128,15 @@ uint16_t AxisPdo_FillStatus(int32_t net, uint32_t axis, Bytes block) noexcept
 void _ecmSx_RefreshStatus(int32_t netId, uint32_t axis) noexcept
 {
     const Bytes block = _ecmSxSt_GetStatusPtr(netId, axis);
-    if (!block.empty() && AxisPdo_Find(netId, axis) != nullptr)
-        AxisPdo_FillStatus(netId, axis, block);
+    if (block.empty() || AxisPdo_Find(netId, axis) == nullptr)
+        return;
+
+    // The next cycle must be the one to notice that a stop has begun: a synchronised start may wait for it.
+    AxisState& st = ecmAx_GetState(netId, axis);
+    const uint16_t noticed = st.nMotState;
+    AxisPdo_FillStatus(netId, axis, block);
+    if (st.nMotFlags.stopping)
+        st.nMotState = noticed;
 }
 
 bool _ecNet_BuildStatusImage(int32_t netId) noexcept
