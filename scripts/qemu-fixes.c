@@ -1,14 +1,16 @@
 /*
- * Preloaded into Wine where QEMU has to run it (see run-windows), to get round two shortcomings of QEMU 7.
+ * Preloaded into Wine where QEMU has to run it (see run-windows), to get round what differs under QEMU 7.
  * A 64-bit system has no 32-bit C headers, so the few names that this needs are declared here.
  */
 enum
 {
+    SYS_KILL = 37,
     SYS_MODIFY_LDT = 123,
     SYS_MMAP2 = 192,
     SYS_SET_THREAD_AREA = 243,
     PAGE_BYTES = 4096,
     MAP_FIXED_NOREPLACE = 0x100000,
+    SIGKILL = 9,
     ENOMEM = 12,
     EEXIST = 17,
     EINVAL = 22
@@ -22,6 +24,15 @@ void* malloc(unsigned size);
 void free(void* memory);
 void* dlsym(void* library, const char* name);
 int* __errno_location(void);
+
+/* ---- Exit codes -------------------------------------------------------------------------------------- */
+/* Wine's server kills a process that is slow to exit, which loses its exit code. Emulated on a busy machine,
+ * a sound program is that slow. The end of the sandbox removes whatever stays behind. */
+
+int kill(int process, int signal)
+{
+    return syscall(SYS_KILL, process, signal == SIGKILL ? 0 : signal);
+}
 
 /* ---- Mappings ---------------------------------------------------------------------------------------- */
 /* QEMU takes MAP_FIXED_NOREPLACE as a hint and maps elsewhere, until Wine's address space is used up. */

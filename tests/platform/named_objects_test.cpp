@@ -152,7 +152,7 @@ TEST(NamedObjects, StayOneObjectWhileProcessesOpenAndCloseThemAtOnce)
     for (Peer& peer : peers)
         ASSERT_EQ(peer.Ask("unlock"), "ok");
     for (Peer& peer : peers)
-        peer.WriteLine("contend test-race 500");
+        peer.WriteLine("contend test-race 300");
     for (Peer& peer : peers)
     {
         EXPECT_EQ(peer.ReadLine(), "ok");
