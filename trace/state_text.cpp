@@ -22,12 +22,18 @@ constexpr StateText kAlStates[] = {
     {RAVO_AL_BOOT, "Bootstrap"},    {RAVO_AL_SAFE_OP, "SafeOP"}, {RAVO_AL_OP, "OP"},
 };
 
-constexpr StateText kMotionStates[] = {
-    {0, "Stop"},         {1, "in Accel"},     {2, "in Work Speed"}, {3, "in Decel"}, {4, "in Initial Speed"},
-    {5, "Waitting INP"}, {10, "Home Idling"}, {14, "Waitting"},
-};
+constexpr int32_t kStateInitialSpeed = 4;
 
-constexpr int32_t kAxisInAlarm = -1010;
+constexpr StateText kMotionStates[] = {
+    {RAVO_STATE_STOP, "Stop"},
+    {RAVO_STATE_ACCEL, "in Accel"},
+    {RAVO_STATE_WORK_SPEED, "in Work Speed"},
+    {RAVO_STATE_DECEL, "in Decel"},
+    {kStateInitialSpeed, "in Initial Speed"},
+    {RAVO_STATE_WAIT_INP, "Waitting INP"},
+    {RAVO_STATE_HOME_IDLE, "Home Idling"},
+    {RAVO_STATE_WAITING, "Waitting"},
+};
 
 std::string_view Find(std::span<const StateText> table, int32_t state, std::string_view otherwise)
 {
@@ -49,7 +55,7 @@ std::string MotionStateToText(int32_t state, uint32_t alarm)
     if (state >= 0)
         return std::string(Find(kMotionStates, state, "Undefined"));
     std::array<char, 32> text{};
-    if (state == kAxisInAlarm)
+    if (state == RAVO_ERR_ALARM)
         std::snprintf(text.data(), text.size(), "Servo Alarm:%X", alarm);
     else
         std::snprintf(text.data(), text.size(), "Ctlr Error:%d", state);
