@@ -73,7 +73,8 @@ public:
         SmLayouts layouts = m_completeAccess ? ReadTypesAtOnce() : ReadTypesOneByOne();
         CorrectTypes(layouts);
         for (size_t sm = kFirstProcessDataSm; sm < layouts.size(); ++sm)
-            if (layouts[sm].type == kSmOutputs || layouts[sm].type == kSmInputs)
+            if (const uint8_t type = layouts[sm].type.value_or(kSmUnused);
+                type == kSmOutputs || type == kSmInputs)
                 layouts[sm].bits = AssignedBits(static_cast<uint16_t>(kFirstAssignObject + sm));
         if (!m_whole)
             return false;

@@ -22,7 +22,7 @@ enum class EcPacketError : uint16_t
     TooManySyncManagers = 10
 };
 
-using EcErrorText = FixedText<192>;
+using EcErrorText = FixedText<160>;
 
 void ec_error_push(EcContext& ctx, const EcError& error) noexcept;
 bool ec_error_pop(EcContext& ctx, EcError& error) noexcept;

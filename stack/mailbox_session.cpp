@@ -109,12 +109,17 @@ bool MailboxSession::Prepare() noexcept
     return false;
 }
 
+// A message that never goes out takes no counter. Else, after six of them, the slave would see its last
+// counter again and silently drop a new message.
 int32_t MailboxSession::Post(MailboxMessage message) noexcept
 {
-    m_record.mbx_counter = ec_mailbox_next_counter(m_record.mbx_counter);
-    message.SetCounter(m_record.mbx_counter);
-    ++m_sentMessages;
-    return Write(message.Buffer(), StartTimer(kTimeoutMailboxSend));
+    const uint8_t counter = ec_mailbox_next_counter(m_record.mbx_counter);
+    message.SetCounter(counter);
+    const size_t writesBefore = m_writes;
+    const int32_t wkc = Write(message.Buffer(), StartTimer(kTimeoutMailboxSend));
+    if (m_writes != writesBefore)
+        m_record.mbx_counter = counter;
+    return wkc;
 }
 
 int32_t MailboxSession::Send(const MailboxMessage& request) noexcept
@@ -168,6 +173,7 @@ int32_t MailboxSession::Write(const EcMbxBuf& message, const EcTimer& timer) noe
         const bool expired = ec_os_timer_expired(timer);
         if (!WaitEmpty(timer))
             return 0;
+        ++m_writes;
         const int32_t wkc = ec_dgram_fpwr(m_ctx.port, m_record.station_address, m_record.mbx_write_offset,
                                           Slice(ConstBytes(message), 0, WriteLength()), kTimeoutRegister);
         if (wkc > 0 || expired)

@@ -57,7 +57,7 @@ public:
     int32_t Receive() noexcept { return Receive(AnswerTimer()); }
     int32_t Receive(const EcTimer& timer) noexcept;
     int32_t Exchange(const MailboxMessage& request) noexcept;
-    size_t SentMessages() const noexcept { return m_sentMessages; }
+    size_t Writes() const noexcept { return m_writes; }
 
     // The message last received. One that claims more bytes than the mailbox has is cut down to its header.
     const MailboxMessage& Answer() const noexcept { return m_answer; }
@@ -84,7 +84,7 @@ private:
 
     MailboxMessage m_answer;
     uint16_t m_readStatus = 0; // SM1's status and activate registers, as last read
-    size_t m_sentMessages = 0;
+    size_t m_writes = 0;
     uint8_t m_slaveCounter = 0; // of its last message in this session
     bool m_missedMessage = false;
 };

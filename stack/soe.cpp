@@ -85,14 +85,15 @@ int32_t ReceiveResponse(MailboxSession& mailbox, Opcode opcode, const Parameter&
     {
         ec_soe_error(mailbox.Context(), mailbox.Slave(), parameter.idn,
                      answer.Get<uint16_t>(answer.Size() - sizeof(uint16_t)));
-        if (mailbox.SentMessages() == 1) // a slave may refuse each fragment of a write
+        if (mailbox.Writes() == 1) // a slave may refuse each fragment of a write
             mailbox.Settle();
         return 0;
     }
 
+    const bool fragment = opcode == Opcode::ReadResponse && Has(answer, kIncomplete);
     const bool ours = control >> kDriveShift == parameter.drive % kDrives &&
                       answer.Get<uint8_t>(kElementsAt) == parameter.elements &&
-                      (Has(answer, kIncomplete) || answer.Get<uint16_t>(kIdnAt) == parameter.idn);
+                      (fragment || answer.Get<uint16_t>(kIdnAt) == parameter.idn);
     return ours && !mailbox.MissedMessage() ? wkc : Fail(mailbox, parameter, EcPacketError::UnexpectedAnswer);
 }
 

@@ -15,14 +15,6 @@ using testing::HasSubstr;
 constexpr uint32_t kNet = 2;
 constexpr uint8_t kUnassigned = sim::Pdo::kUnassigned;
 
-template <class Action>
-std::string Printed(Action action)
-{
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
-}
-
 class SiiPdoMapReader : public MailboxTest
 {
 protected:
@@ -38,9 +30,7 @@ protected:
 
     static int32_t ReadOutputs(uint32_t startByte = 0, uint32_t startBit = 0)
     {
-        int32_t bits = 0;
-        Printed([&] { bits = _ecSlv_ReadSiiPdoMap(kNet, 1, PdoDirection::Receive, startByte, startBit); });
-        return bits;
+        return _ecSlv_ReadSiiPdoMap(kNet, 1, PdoDirection::Receive, startByte, startBit);
     }
 
     static uint16_t OutputByte(uint16_t index, uint8_t subIndex = 0)
@@ -58,20 +48,20 @@ TEST_F(SiiPdoMapReader, ListsAndLocatesTheAssignedObjects)
                {0x1601, {{0x7000, 1, 1, 1, "Enable"}, {0x7000, 2, 8, 0x12}, {0, 0, 7}}, 2, "Control"},
                {0x1602, {{0x607A, 0, 32, 4}, {0x7000, 1, 8, 5}}, 3}},
               {{0x1A00, {{0x6041, 0, 16, 6, "Status"}}, 3, "State"}});
-    EXPECT_EQ(Printed([] { EXPECT_TRUE(_ecSlv_PrintSiiPdoMaps(kNet, 1)); }),
-              "PDO mapping according to SII :\n"
-              "  SM2 RXPDO 0x1601 Control\n"
-              "     addr b   index: sub bitl data_type    name\n"
-              "  [0x0000.0] 0x7000:0x01 0x01 BOOLEAN      Enable\n"
-              "  [0x0000.1] 0x7000:0x02 0x08 Type 0x0012  \n"
-              "  [0x0001.1] 0x0000:0x00 0x07 Type 0x0000  \n"
-              "  SM3 RXPDO 0x1602 \n"
-              "     addr b   index: sub bitl data_type    name\n"
-              "  [0x0002.0] 0x607A:0x00 0x20 INTEGER32    \n"
-              "  [0x0006.0] 0x7000:0x01 0x08 UNSIGNED8    \n"
-              "  SM3 TXPDO 0x1A00 State\n"
-              "     addr b   index: sub bitl data_type    name\n"
-              "  [0x0000.0] 0x6041:0x00 0x10 UNSIGNED16   Status\n");
+    EXPECT_TRUE(_ecSlv_PrintSiiPdoMaps(kNet, 1));
+    EXPECT_EQ(m_console.Take(), "PDO mapping according to SII :\n"
+                                "  SM2 RXPDO 0x1601 Control\n"
+                                "     addr b   index: sub bitl data_type    name\n"
+                                "  [0x0000.0] 0x7000:0x01 0x01 BOOLEAN      Enable\n"
+                                "  [0x0000.1] 0x7000:0x02 0x08 Type 0x0012  \n"
+                                "  [0x0001.1] 0x0000:0x00 0x07 Type 0x0000  \n"
+                                "  SM3 RXPDO 0x1602 \n"
+                                "     addr b   index: sub bitl data_type    name\n"
+                                "  [0x0002.0] 0x607A:0x00 0x20 INTEGER32    \n"
+                                "  [0x0006.0] 0x7000:0x01 0x08 UNSIGNED8    \n"
+                                "  SM3 TXPDO 0x1A00 State\n"
+                                "     addr b   index: sub bitl data_type    name\n"
+                                "  [0x0000.0] 0x6041:0x00 0x10 UNSIGNED16   Status\n");
 
     EXPECT_EQ(m_map.pdoCount, 3);
     EXPECT_THAT(m_map.pdoIndex, ElementsAre(0, 0x1600, 0x1601, 0x1602, 0, 0, 0, 0));
@@ -130,8 +120,8 @@ TEST_F(SiiPdoMapReader, ExceptedDevicesGetHeadersButNoEntries)
     for (const auto& [vendor, product] : {std::pair{0x66FU, 1U}, {2U, 0x515050A1U}})
     {
         StartWith({{0x1600, {{0x6040, 0, 16}}, 2}}, {}, Module().WithIdentity(vendor, product));
-        EXPECT_EQ(Printed([] { EXPECT_FALSE(_ecSlv_PrintSiiPdoMaps(kNet, 1)); }),
-                  "PDO mapping according to SII :\n");
+        EXPECT_FALSE(_ecSlv_PrintSiiPdoMaps(kNet, 1));
+        EXPECT_EQ(m_console.Take(), "PDO mapping according to SII :\n");
         EXPECT_EQ(m_map.pdoIndex[1], 0x1600);
         EXPECT_EQ(OutputByte(0x6040), 0xFFFF);
     }
@@ -185,7 +175,8 @@ TEST_F(CoeDump, AValueIsShownAsItsDataType)
 TEST_F(CoeDump, ListsTheDictionaryWithItsValues)
 {
     Start(Module().WithObject({0x3000, 0, {0x34, 0x12}, 6, "Speed"}));
-    const std::string listing = Printed([] { _ecSlv_PrintCoeObjDict(0, 1); });
+    _ecSlv_PrintCoeObjDict(0, 1);
+    const std::string listing = m_console.Take();
     EXPECT_THAT(listing,
                 testing::StartsWith(" CoE Object Description found, " +
                                     std::to_string(Slave().Objects().Indexes().size()) + " entries.\n"));
@@ -194,8 +185,8 @@ TEST_F(CoeDump, ListsTheDictionaryWithItsValues)
                                    "          Value :0x1234 4660\n"));
 
     Slave().Mailbox().ReplaceAnswer({CoeMessage(8, {7, 0, 0, 0, 0, 0, 0, 0x08})});
-    EXPECT_THAT(Printed([] { _ecSlv_PrintCoeObjDict(0, 1); }),
-                testing::EndsWith("error:08000000 General error\n"));
+    _ecSlv_PrintCoeObjDict(0, 1);
+    EXPECT_THAT(m_console.Take(), testing::EndsWith("error:08000000 General error\n"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "stack/config.h"
 #include "stack/errors.h"
 #include "tests/sim/sim.h"
+#include "tests/support/console.h"
 
 #include <gmock/gmock.h>
 
@@ -76,6 +77,7 @@ protected:
         EXPECT_EQ(ec_config_init(false), 1);
         EXPECT_EQ(ec_wait_state(1, kAlPreOp, kTimeoutState), kAlPreOp);
         TakeErrors();
+        m_console.Take();
         return Slave();
     }
 
@@ -128,6 +130,7 @@ protected:
         return sim::Is(sim::Command::Fpwr, ec_slave_table[1].mbx_write_offset);
     }
 
+    Console m_console;
     sim::Segment m_segment;
     sim::Adapter m_adapter{"sim0", m_segment};
 };

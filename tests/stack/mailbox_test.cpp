@@ -42,6 +42,14 @@ TEST_F(Mailbox, CounterRunsFromOneToSeven)
     for (int i = 0; i < 9; ++i)
         ASSERT_TRUE(Upload(kNumber));
     EXPECT_THAT(TakeRequestBytes(5), ElementsAre(0x13, 0x23, 0x33, 0x43, 0x53, 0x63, 0x73, 0x13, 0x23));
+
+    // Messages that could not go out must not bring the counter round to the one that the slave saw last.
+    Slave().Unplug();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(ec_coe_rxpdo_send(1, 1, Pattern(4)), 0);
+    Slave().Plug();
+    EXPECT_GT(ec_coe_rxpdo_send(1, 1, Pattern(4)), 0);
+    EXPECT_THAT(TakeRequestBytes(5), ElementsAre(0x33));
 }
 
 TEST_F(Mailbox, ErrorsAheadOfTheAnswerAreRecordedOnceAndTheAnswerStillArrives)
