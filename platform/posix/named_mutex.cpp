@@ -6,8 +6,32 @@
 
 #include <cerrno>
 
+#ifdef __SANITIZE_THREAD__
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace ravo::platform
 {
+namespace
+{
+
+int TimedLock(pthread_mutex_t* mutex, std::chrono::milliseconds timeout)
+{
+    // Before Linux 5.14 a priority-inheriting mutex can be timed only by the calendar clock.
+    const timespec deadline = ToTimespec(std::chrono::system_clock::now().time_since_epoch() + timeout);
+    const int error = pthread_mutex_timedlock(mutex, &deadline);
+#ifdef __SANITIZE_THREAD__
+    // ThreadSanitizer takes this result of a timed wait for a failure, although the mutex is now held.
+    if (error == EOWNERDEAD)
+    {
+        __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
+        __tsan_mutex_post_lock(mutex, __tsan_mutex_try_lock, 0);
+    }
+#endif
+    return error;
+}
+
+} // namespace
 
 struct NamedMutex::Native : SharedObject
 {
@@ -45,11 +69,7 @@ LockResult NamedMutex::Lock(std::chrono::milliseconds timeout) noexcept
 
     int error = pthread_mutex_trylock(m_native->Handle());
     if (error == EBUSY && timeout.count() > 0)
-    {
-        // Before Linux 5.14 a priority-inheriting mutex can be timed only by the calendar clock.
-        const timespec deadline = ToTimespec(std::chrono::system_clock::now().time_since_epoch() + timeout);
-        error = pthread_mutex_timedlock(m_native->Handle(), &deadline);
-    }
+        error = TimedLock(m_native->Handle(), timeout);
     if (error == EOWNERDEAD)
     {
         pthread_mutex_consistent(m_native->Handle());

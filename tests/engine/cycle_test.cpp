@@ -1,4 +1,5 @@
 #include "engine/cycle.h"
+#include "engine/state/image.h"
 #include "platform/named_mapping.h"
 #include "platform/named_mutex.h"
 #include "tests/support/allocations.h"
@@ -208,7 +209,8 @@ TEST_F(Mirroring, APeerSeesWhatAFullCopyWouldLeave)
     const auto expectMirrored = [this](int32_t netId)
     {
         const uint8_t* block = ecNet_InPDO_GetBufPtr(netId, 0, &err) - kInputs;
-        sim::Bytes expected(block, block + 1'722'224);
+        sim::Bytes expected(1'722'224);
+        image::Copy(expected, {block, expected.size()});
         std::fill_n(&expected[4], 8, 0);
         std::fill_n(&expected[kOutputs], 2 * 2048, 0);
         std::fill(expected.begin() + 1'719'532, expected.end(), 0);
