@@ -1,11 +1,16 @@
 # A thin front to the CMake presets. Every command first installs the packages that it lacks.
 JOBS ?= $(shell nproc)
 
-.PHONY: test test-windows sanitize lint clean
+.PHONY: demo test test-windows sanitize lint clean
 
 # $(call build,<preset>) and $(call check,<preset>), which also runs the tests.
 build = cmake --preset $(1) && cmake --build --preset $(1) --parallel $(JOBS)
 check = $(call build,$(1)) && ctest --preset $(1) --parallel $(JOBS)
+
+demo:
+	scripts/install-deps demo
+	$(call build,release) --target demo ecat-sim
+	scripts/with-segment -- build/release/examples/demo ecat0
 
 test:
 	scripts/install-deps test

@@ -5,8 +5,10 @@ list(TRANSFORM layers REPLACE ".+" "$<TARGET_OBJECTS:\\0>" OUTPUT_VARIABLE objec
 add_library(RavoSWEcatEngine SHARED ${objects})
 target_link_libraries(RavoSWEcatEngine PRIVATE ravo_scheduling ravo_platform ravo_pcap)
 target_include_directories(RavoSWEcatEngine INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+add_library(RavoSWEcatEngine::RavoSWEcatEngine ALIAS RavoSWEcatEngine)
 
 if(WIN32)
+    target_link_options(RavoSWEcatEngine PRIVATE LINKER:--output-def,${PROJECT_BINARY_DIR}/RavoSWEcatEngine.def)
     set_target_properties(RavoSWEcatEngine PROPERTIES PREFIX "")
 else()
     target_link_options(RavoSWEcatEngine PRIVATE LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/exports.map)
