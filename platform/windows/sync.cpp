@@ -18,8 +18,7 @@ CRITICAL_SECTION* Section(std::array<std::byte, Size>& storage)
 
 Mutex::Mutex() noexcept
 {
-    // Debug information would be allocated, and stay behind when a lock outlives the library.
-    InitializeCriticalSectionEx(Section(m_native), 0, CRITICAL_SECTION_NO_DEBUG_INFO);
+    InitializeCriticalSection(Section(m_native));
 }
 
 Mutex::~Mutex()
