@@ -11,9 +11,12 @@ using Product = ProductTest;
 
 TEST_F(Product, RunsANetworkAgainAndAgainAndLeavesNothingBehind)
 {
+    // MinGW's locks, such as the simulator's, open a handle whenever they are first contended. A leak of one
+    // handle a round exceeds this allowance in the last round.
+    constexpr size_t kLateHandles = 2;
     size_t threads = 0;
     size_t handles = 0;
-    for (uint8_t round = 1; round <= 3; ++round)
+    for (uint8_t round = 1; round <= 4; ++round)
     {
         ASSERT_NO_FATAL_FAILURE(Start(RAVO_ENGINE_MODE_AUTO_RECOVER));
         EXPECT_EQ(ecdoPutMulti(0, 0, 12, 0xA50 + round, &err), 1);
@@ -39,7 +42,7 @@ TEST_F(Product, RunsANetworkAgainAndAgainAndLeavesNothingBehind)
             threads = CountThreads();
             handles = CountHandles();
         }
-        Await([&] { return CountThreads() <= threads && CountHandles() <= handles; });
+        Await([&] { return CountThreads() <= threads && CountHandles() <= handles + kLateHandles; });
     }
 }
 
