@@ -135,7 +135,8 @@ void CheckSlaves(const Timestamp& time)
     std::printf("%s WARNING : g_wkc = %d, g_expectedWKC = %d\n", time.c_str(), wkc, g_expectedWKC.load());
     ReadStates();
     PublishStates(); // now too, since the repairs can take seconds
-    for (uint16_t index = 1; index <= ec_slave_count; ++index)
+    const auto last = static_cast<uint16_t>(ec_slave_count);
+    for (uint16_t index = 1; index <= last; ++index)
         SlaveCheck(time, index).Run();
 }
 

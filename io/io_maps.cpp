@@ -142,7 +142,8 @@ bool _ecNet_BuildIoMaps(int32_t netId, int32_t* pErr) noexcept
     image::Clear(BytesOf(block->slave));
 
     const auto maker = Maker();
-    for (uint16_t index = 0; index <= ec_slave_count; ++index)
+    const auto last = static_cast<uint16_t>(ec_slave_count);
+    for (uint16_t index = 0; index <= last; ++index)
     {
         const EcSlave& slave = ec_slave_table[index];
         PrintDescription(index, slave);

@@ -40,36 +40,35 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 
 // These stand in front of the C library's, for the shared libraries too.
 #pragma GCC visibility push(default)
-extern "C"
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+
+void* malloc(size_t size) noexcept
 {
-    void* __libc_malloc(size_t size);
-    void* __libc_calloc(size_t count, size_t size);
-    void* __libc_realloc(void* block, size_t size);
-    void* __libc_memalign(size_t alignment, size_t size);
+    Count();
+    return __libc_malloc(size);
+}
 
-    void* malloc(size_t size) noexcept
-    {
-        Count();
-        return __libc_malloc(size);
-    }
+void* calloc(size_t count, size_t size) noexcept
+{
+    Count();
+    return __libc_calloc(count, size);
+}
 
-    void* calloc(size_t count, size_t size) noexcept
-    {
-        Count();
-        return __libc_calloc(count, size);
-    }
+void* realloc(void* block, size_t size) noexcept
+{
+    Count();
+    return __libc_realloc(block, size);
+}
 
-    void* realloc(void* block, size_t size) noexcept
-    {
-        Count();
-        return __libc_realloc(block, size);
-    }
-
-    void* aligned_alloc(size_t alignment, size_t size) noexcept
-    {
-        Count();
-        return __libc_memalign(alignment, size);
-    }
+void* aligned_alloc(size_t alignment, size_t size) noexcept
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
 }
 #pragma GCC visibility pop
 
