@@ -68,11 +68,22 @@ void Broadcast(EcContext& ctx, const RegisterDefault& write) noexcept
 
 uint16_t ReadRegister(EcContext& ctx, const EcSlave& slave, uint16_t reg) noexcept
 {
-    return ec_dgram_fprd_word(ctx.port, slave.station_address, reg, kTimeoutRegister);
+    uint16_t value = 0;
+    UntilAnswered(
+        [&]
+        { return ec_dgram_fprd(ctx.port, slave.station_address, reg, BytesOf(value), kTimeoutRegister); });
+    return value;
 }
 
-// All slaves get their addresses before any is used: after re-cabling, one further on may still hold the
-// same.
+// With a guess for what it is, a slave would get another's mapping or none, and every channel behind it would
+// move.
+bool RefuseUnread(uint16_t slave) noexcept
+{
+    std::printf("Slave %d cannot be configured: its SII cannot be read.\n", slave);
+    return false;
+}
+
+// No address is used before all are given: after re-cabling, a slave further on may still hold the same.
 void AssignAddresses(EcContext& ctx) noexcept
 {
     for (uint16_t slave = 1; IsSlave(ctx, slave); ++slave)
@@ -128,9 +139,9 @@ uint16_t FindParent(const EcContext& ctx, uint16_t slave) noexcept
 }
 
 // Reads the same two SII words of many slaves, starting all reads before fetching any, so that the EEPROMs
-// work at the same time. What cannot be read counts as 0.
+// work at the same time.
 template <class Store>
-void ReadFromEach(EcContext& ctx, uint16_t word, bool mailboxSlavesOnly, Store store) noexcept
+bool ReadFromEach(EcContext& ctx, uint16_t word, bool mailboxSlavesOnly, Store store) noexcept
 {
     const auto wanted = [&](uint16_t slave)
     { return !mailboxSlavesOnly || ctx.slaves[slave].mbx_length != 0; };
@@ -147,16 +158,19 @@ void ReadFromEach(EcContext& ctx, uint16_t word, bool mailboxSlavesOnly, Store s
             started[slave] ? ec_eeprom_read_fetch(ctx, slave, kTimeoutEeprom) : std::nullopt;
         if (!value)
             value = ec_eeprom_read(ctx, slave, word, kTimeoutEeprom); // this one tries again after a NACK
-        store(ctx.slaves[slave], static_cast<uint32_t>(value.value_or(0)));
+        if (!value)
+            return RefuseUnread(slave);
+        store(ctx.slaves[slave], static_cast<uint32_t>(*value));
     }
+    return true;
 }
 
-void ReadIdentities(EcContext& ctx) noexcept
+bool ReadIdentities(EcContext& ctx) noexcept
 {
-    ReadFromEach(ctx, kSiiVendorId, false, [](EcSlave& slave, uint32_t value) { slave.vendor_id = value; });
-    ReadFromEach(ctx, kSiiProductCode, false,
-                 [](EcSlave& slave, uint32_t value) { slave.product_code = value; });
-    ReadFromEach(ctx, kSiiRevision, false, [](EcSlave& slave, uint32_t value) { slave.revision = value; });
+    const auto read = [&](uint16_t word, uint32_t EcSlave::*field)
+    { return ReadFromEach(ctx, word, false, [&](EcSlave& slave, uint32_t value) { slave.*field = value; }); };
+    return read(kSiiVendorId, &EcSlave::vendor_id) && read(kSiiProductCode, &EcSlave::product_code) &&
+           read(kSiiRevision, &EcSlave::revision);
 }
 
 void StoreWriteMailbox(EcSlave& slave, uint32_t words) noexcept
@@ -176,12 +190,16 @@ void StoreReadMailbox(EcSlave& slave, uint32_t words) noexcept
     slave.sm[1] = {slave.mbx_read_offset, slave.mbx_read_length, kSmFlagsMailboxRead};
 }
 
-void ReadMailboxes(EcContext& ctx) noexcept
+void StoreProtocols(EcSlave& slave, uint32_t words) noexcept
 {
-    ReadFromEach(ctx, kSiiWriteMailbox, false, StoreWriteMailbox);
-    ReadFromEach(ctx, kSiiReadMailbox, true, StoreReadMailbox);
-    ReadFromEach(ctx, kSiiMailboxProtocols, true,
-                 [](EcSlave& slave, uint32_t words) { slave.mbx_protocols = static_cast<uint16_t>(words); });
+    slave.mbx_protocols = static_cast<uint16_t>(words);
+}
+
+bool ReadMailboxes(EcContext& ctx) noexcept
+{
+    return ReadFromEach(ctx, kSiiWriteMailbox, false, StoreWriteMailbox) &&
+           ReadFromEach(ctx, kSiiReadMailbox, true, StoreReadMailbox) &&
+           ReadFromEach(ctx, kSiiMailboxProtocols, true, StoreProtocols);
 }
 
 void AddToNetwork(EcContext& ctx, const EcSlave& slave) noexcept
@@ -208,8 +226,9 @@ void ReadGeneralCategory(EcContext& ctx, uint16_t slave) noexcept
     AddToNetwork(ctx, record);
 }
 
-void DescribeFromSii(EcContext& ctx, uint16_t slave) noexcept
+bool DescribeFromSii(EcContext& ctx, uint16_t slave) noexcept
 {
+    const SiiReader sii(ctx, slave);
     EcSlave& record = ctx.slaves[slave];
     ReadGeneralCategory(ctx, slave);
     if (!ec_sii_string(ctx, record.name, slave, 1))
@@ -228,6 +247,7 @@ void DescribeFromSii(EcContext& ctx, uint16_t slave) noexcept
         if (fmmu.function[n] != kFmmuUnused)
             record.fmmu_function[n] = fmmu.function[n];
     }
+    return !sii.LostARead();
 }
 
 void ProgramMailbox(EcContext& ctx, uint16_t slave) noexcept
@@ -254,16 +274,17 @@ void ProgramMailbox(EcContext& ctx, uint16_t slave) noexcept
                   kTimeoutRegister);
 }
 
-void TakeToPreOp(EcContext& ctx, uint16_t slave, bool useTable) noexcept
+bool TakeToPreOp(EcContext& ctx, uint16_t slave, bool useTable) noexcept
 {
     ec_wait_state(ctx, slave, kAlInit, kTimeoutState);
     const bool known = useTable && ec_known_device_apply(ctx, slave) != 0;
-    if (!known && !ec_sii_copy_from_twin(ctx, slave))
-        DescribeFromSii(ctx, slave);
+    if (!known && !ec_sii_copy_from_twin(ctx, slave) && !DescribeFromSii(ctx, slave))
+        return RefuseUnread(slave);
     if (ctx.slaves[slave].mbx_length != 0)
         ProgramMailbox(ctx, slave);
     ec_eeprom_to_pdi(ctx, slave);
     ec_request_state(ctx, slave, kAlPreOp | kAlAcknowledge);
+    return true;
 }
 
 } // namespace
@@ -331,11 +352,13 @@ int32_t ec_config_init(EcContext& ctx, bool useTable) noexcept
         ReadController(ctx, ctx.slaves[slave]);
         ctx.slaves[slave].parent = FindParent(ctx, slave);
     }
-    ReadIdentities(ctx);
-    ReadMailboxes(ctx);
-    for (uint16_t slave = 1; IsSlave(ctx, slave); ++slave)
-        TakeToPreOp(ctx, slave, useTable);
-    return count;
+    bool configured = ReadIdentities(ctx) && ReadMailboxes(ctx);
+    for (uint16_t slave = 1; configured && IsSlave(ctx, slave); ++slave)
+        configured = TakeToPreOp(ctx, slave, useTable);
+    if (configured)
+        return count;
+    ec_context_reset(ctx);
+    return kNetworkRefused;
 }
 
 } // namespace ravo

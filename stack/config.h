@@ -9,10 +9,11 @@ namespace ravo
 {
 
 // The number of slaves; 0 or kNoFrame when none answered; kNetworkRefused, with a slave count of 0, when
-// there are too many. With `useTable`, slaves in the known-device table are described from there.
+// there are too many or the SII of one cannot be read. With `useTable`, slaves in the known-device table are
+// described from there.
 int32_t ec_config_init(EcContext& ctx, bool useTable) noexcept;
 
-// Sends all slaves to INIT and counts them, with the same results.
+// Sends all slaves to INIT and counts them. The results are those above.
 int32_t ec_detect_slave_count(EcContext& ctx) noexcept;
 
 // Undoes in every slave what an earlier master may have set up.

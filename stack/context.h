@@ -37,7 +37,8 @@ constexpr size_t kMaxPorts = 4;
 constexpr size_t kMaxSegments = 64;
 constexpr size_t kSiiCacheBytes = 4096;
 
-// From the configuration or the mapping: the network exceeds a limit, which a console line has named.
+// From the configuration or the mapping: the network exceeds a limit, or a slave could not be read or set up.
+// A console line has said which.
 constexpr int32_t kNetworkRefused = -10;
 
 // EcSlave::sm_type
@@ -218,6 +219,7 @@ struct EcContext
     std::array<uint8_t, kSiiCacheBytes> sii_cache{};
     std::bitset<kSiiCacheBytes> sii_bitmap;
     uint16_t sii_slave = 0;
+    uint32_t sii_lost_reads = 0; // see SiiReader::LostARead
 
     EcErrorRing error_ring;
     EcIndexStack index_stack{};

@@ -55,6 +55,13 @@ int32_t UntilAnswered(Command command)
     return wkc;
 }
 
+// A write that the slave must not miss. True when it has confirmed one of the tries.
+inline bool WriteConfirmed(EcNicPort& port, uint16_t station, uint16_t reg, ConstBytes data,
+                           int32_t timeout) noexcept
+{
+    return UntilAnswered([&] { return ec_dgram_fpwr(port, station, reg, data, timeout); }) > 0;
+}
+
 // ---- Default forms
 
 inline int32_t ec_dgram_brd(uint16_t adp, uint16_t ado, Bytes data, int32_t timeout) noexcept

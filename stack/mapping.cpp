@@ -2,10 +2,10 @@
 
 #include "stack/al_state.h"
 #include "stack/config.h"
-#include "stack/datagram.h"
 #include "stack/eeprom.h"
 #include "stack/process_data.h"
 #include "stack/sizing.h"
+#include "stack/slave_setup.h"
 
 #include <cstdio>
 
@@ -53,6 +53,27 @@ void ForEachMember(EcContext& ctx, uint8_t group, Step step) noexcept
     }
 }
 
+// The same, up to the first slave for which the step fails.
+template <class Step>
+bool AllMembers(EcContext& ctx, uint8_t group, Step step) noexcept
+{
+    bool done = true;
+    ForEachMember(ctx, group, [&](uint16_t slave) { done = done && step(slave); });
+    return done;
+}
+
+bool Refuse(uint16_t slave, const char* why) noexcept
+{
+    std::printf("Slave %d cannot be mapped: %s.\n", slave, why);
+    return false;
+}
+
+bool Refuse(uint16_t slave, const char* what, size_t limit) noexcept
+{
+    std::printf("Slave %d cannot be mapped: it exceeds the limit of %zu %s.\n", slave, limit, what);
+    return false;
+}
+
 // A stretch of a slave's memory that one FMMU can map.
 struct Stretch
 {
@@ -93,12 +114,12 @@ public:
     // False after a console line that names the limit.
     bool Plan() noexcept
     {
-        PlaceAll(kOutputs);
+        if (!PlaceAll(kOutputs))
+            return false;
         const size_t outputBytes = BytesUsed();
         m_group.first_input_segment = m_group.segment_count;
         m_group.input_segment_offset = static_cast<uint16_t>(outputBytes - m_segmentStart);
-        PlaceAll(kInputs);
-        if (m_refused)
+        if (!PlaceAll(kInputs))
             return false;
 
         CloseSegment(BytesUsed());
@@ -114,21 +135,13 @@ private:
     size_t BytesUsed() const noexcept { return (m_bit + 7) / 8; }
     void MoveToFreshByte() noexcept { m_bit = BytesUsed() * 8; }
 
-    static bool Refuse(uint16_t slave, const char* what, size_t limit) noexcept
+    bool PlaceAll(const Direction& direction) noexcept
     {
-        std::printf("Slave %d cannot be mapped: it exceeds the limit of %zu %s.\n", slave, limit, what);
-        return false;
-    }
-
-    void PlaceAll(const Direction& direction) noexcept
-    {
-        ForEachMember(m_ctx, m_groupNumber,
-                      [&](uint16_t slave)
-                      {
-                          if (!m_refused && m_ctx.slaves[slave].*direction.bits != 0)
-                              m_refused = !Place(slave, direction);
-                      });
+        const auto place = [&](uint16_t slave)
+        { return m_ctx.slaves[slave].*direction.bits == 0 || Place(slave, direction); };
+        const bool placed = AllMembers(m_ctx, m_groupNumber, place);
         MoveToFreshByte();
+        return placed;
     }
 
     bool Place(uint16_t slave, const Direction& direction) noexcept
@@ -226,7 +239,6 @@ private:
     size_t m_lastBoundary = 0;
     size_t m_segmentStart = 0;
     uint16_t m_lastSlave = 0;
-    bool m_refused = false;
 };
 
 void ForgetPlace(EcSlave& record) noexcept
@@ -251,34 +263,32 @@ void ForgetLayout(EcContext& ctx, uint8_t number) noexcept
     group = empty;
 }
 
-void SizeSlaves(EcContext& ctx, uint8_t number) noexcept
+bool SetUpSyncManagers(EcContext& ctx, EcGroup& group, uint16_t slave) noexcept
 {
-    EcGroup& group = ctx.groups[number];
-    ForEachMember(ctx, number, [&](uint16_t slave) { ec_map_mailbox_pdos(ctx, slave); });
-    ForEachMember(ctx, number,
-                  [&](uint16_t slave)
-                  {
-                      ec_map_from_sii(ctx, slave);
-                      ec_sm_program(ctx, slave);
-                      group.lrw_blocking += ctx.slaves[slave].lrw_blocking;
-                      group.bus_current =
-                          static_cast<int16_t>(group.bus_current + ctx.slaves[slave].bus_current);
-                  });
+    group.lrw_blocking += ctx.slaves[slave].lrw_blocking;
+    group.bus_current = static_cast<int16_t>(group.bus_current + ctx.slaves[slave].bus_current);
+    if (!ec_map_from_sii(ctx, slave))
+        return Refuse(slave, "its SII cannot be read");
+    return ec_sm_program(ctx, slave) || Refuse(slave, "it does not confirm its sync managers");
+}
+
+bool SetUpFmmus(EcContext& ctx, uint16_t slave) noexcept
+{
+    return WriteFmmus(ctx, ctx.slaves[slave], kTimeoutRegister) ||
+           Refuse(slave, "it does not confirm its FMMUs");
+}
+
+bool MapSlaves(EcContext& ctx, Bytes ioMap, uint8_t group) noexcept
+{
+    ForEachMember(ctx, group, [&](uint16_t slave) { ec_map_mailbox_pdos(ctx, slave); });
+    return AllMembers(ctx, group,
+                      [&](uint16_t slave) { return SetUpSyncManagers(ctx, ctx.groups[group], slave); }) &&
+           Layout(ctx, ioMap, group).Plan() &&
+           AllMembers(ctx, group, [&](uint16_t slave) { return SetUpFmmus(ctx, slave); });
 }
 
 void TakeToSafeOp(EcContext& ctx, uint16_t slave) noexcept
 {
-    const EcSlave& record = ctx.slaves[slave];
-    for (unsigned n = 0; n < record.fmmu_used; ++n)
-    {
-        // A slave that misses an FMMU may still reach OP, and nothing would show that its data goes nowhere.
-        UntilAnswered(
-            [&]
-            {
-                return ec_dgram_fpwr(ctx.port, record.station_address, RegFmmu(n), BytesOf(record.fmmu[n]),
-                                     kTimeoutRegister);
-            });
-    }
     ec_eeprom_to_pdi(ctx, slave);
     ec_request_state(ctx, slave, kAlSafeOp);
 }
@@ -307,12 +317,11 @@ int32_t ec_config_map_group(EcContext& ctx, Bytes ioMap, uint8_t group) noexcept
     std::printf("ec_config_map_group IOmap:%p group:%d\n", static_cast<void*>(ioMap.data()), group);
 
     ForgetLayout(ctx, group);
-    SizeSlaves(ctx, group);
-    const bool planned = Layout(ctx, ioMap, group).Plan();
-    if (!planned)
+    const bool mapped = MapSlaves(ctx, ioMap, group);
+    if (!mapped)
         ForgetLayout(ctx, group);
     Publish(ctx);
-    if (!planned)
+    if (!mapped)
         return kNetworkRefused;
 
     ForEachMember(ctx, group, [&](uint16_t slave) { TakeToSafeOp(ctx, slave); });

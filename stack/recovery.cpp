@@ -3,6 +3,7 @@
 #include "stack/al_state.h"
 #include "stack/datagram.h"
 #include "stack/sii.h"
+#include "stack/slave_setup.h"
 
 namespace ravo
 {
@@ -73,12 +74,8 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
     const auto lock = LockSlave(ctx, slave);
     const EcSlave& record = ctx.slaves[slave];
 
-    const auto write = [&](uint16_t reg, ConstBytes data)
-    {
-        return UntilAnswered(
-                   [&] { return ec_dgram_fpwr(ctx.port, record.station_address, reg, data, timeout); }) > 0;
-    };
-    const auto request = [&](uint16_t state) { return write(kRegAlControl, BytesOf(state)); };
+    const auto request = [&](uint16_t state)
+    { return WriteConfirmed(ctx.port, record.station_address, kRegAlControl, BytesOf(state), timeout); };
     const auto await = [&](uint16_t state) { return ec_wait_state(ctx, slave, state, kTimeoutState); };
 
     if (!request(kAlInit))
@@ -89,8 +86,8 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
 
     for (unsigned n = 0; n < kMaxSms; ++n)
     {
-        if (record.sm[n].start != 0)
-            write(RegSm(n), BytesOf(record.sm[n]));
+        if (record.sm[n].start != 0 && !WriteSm(ctx, record, n, timeout))
+            return kAlNone;
     }
     request(kAlPreOp);
     if (const uint16_t state = await(kAlPreOp); state != kAlPreOp)
@@ -100,17 +97,12 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
         record.setup_hook(slave);
     request(kAlSafeOp);
     const uint16_t state = await(kAlSafeOp);
+    if (WriteFmmus(ctx, record, timeout))
+        return state;
 
-    for (unsigned n = 0; n < record.fmmu_used; ++n)
-    {
-        if (!write(RegFmmu(n), BytesOf(record.fmmu[n])))
-        {
-            // Left in SAFE-OP, it would be sent on to OP without its process data.
-            request(kAlInit);
-            return kAlNone;
-        }
-    }
-    return state;
+    // Left in SAFE-OP, it would be sent on to OP without its process data.
+    request(kAlInit);
+    return kAlNone;
 }
 
 } // namespace ravo

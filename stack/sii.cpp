@@ -18,6 +18,14 @@ constexpr size_t kPdoEntryCount = 2; // offsets in the header
 constexpr size_t kPdoSm = 3;
 constexpr size_t kPdoEntryBits = 5; // offset in an entry
 
+// A refusal is a reply: a small EEPROM gives it to a walk that meets no end mark.
+bool EepromRefused(EcContext& ctx, uint16_t slave) noexcept
+{
+    uint16_t status = 0;
+    return IsSlave(ctx, slave) && ec_eeprom_wait_fp(ctx, ctx.slaves[slave].station_address, status, 0) &&
+           (status & kEepromNack) != 0;
+}
+
 // The caller holds the slave's lock and the cache's. A failed read is not cached, so it can be tried again.
 std::optional<uint8_t> CachedByte(EcContext& ctx, uint16_t slave, size_t address, bool mayRead) noexcept
 {
@@ -30,11 +38,17 @@ std::optional<uint8_t> CachedByte(EcContext& ctx, uint16_t slave, size_t address
         return kBlankByte;
     if (ctx.sii_bitmap[address])
         return ctx.sii_cache[address];
+    if (!mayRead)
+        return std::nullopt;
 
     const auto word = static_cast<uint16_t>(address / kWordBytes);
-    const auto data = mayRead ? ec_eeprom_read(ctx, slave, word, kTimeoutEeprom) : std::nullopt;
+    const auto data = ec_eeprom_read(ctx, slave, word, kTimeoutEeprom);
     if (!data)
+    {
+        if (!EepromRefused(ctx, slave))
+            ++ctx.sii_lost_reads;
         return std::nullopt;
+    }
 
     const size_t start = word * kWordBytes;
     const size_t count =
@@ -56,7 +70,8 @@ size_t CategoryBytes(SiiReader& sii, uint16_t start) noexcept
 } // namespace
 
 SiiReader::SiiReader(EcContext& ctx, uint16_t slave) noexcept
-    : m_ctx(ctx), m_slave(slave), m_loan(ctx, slave), m_cacheLock(ctx.sii_lock)
+    : m_ctx(ctx), m_slave(slave), m_loan(ctx, slave), m_cacheLock(ctx.sii_lock),
+      m_lostBefore(ctx.sii_lost_reads)
 {
 }
 

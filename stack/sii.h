@@ -76,6 +76,10 @@ public:
     uint16_t Word(size_t address) noexcept;
     bool Failed() const noexcept { return m_failed; }
 
+    // Whether a read got no reply since this reader began, also one by the functions below. What they took
+    // for absent may then be there.
+    bool LostARead() const noexcept { return m_ctx.sii_lost_reads != m_lostBefore; }
+
     // The byte address of the category's length word, which its data follows; 0 when there is none.
     uint16_t FindCategory(uint16_t type) noexcept;
 
@@ -84,6 +88,7 @@ private:
     uint16_t m_slave;
     EepromLoan m_loan;
     std::scoped_lock<platform::Mutex> m_cacheLock;
+    uint32_t m_lostBefore;
     bool m_failed = false;
 };
 

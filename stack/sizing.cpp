@@ -2,8 +2,8 @@
 
 #include "stack/al_state.h"
 #include "stack/coe_pdo_map.h"
-#include "stack/datagram.h"
 #include "stack/sii.h"
+#include "stack/slave_setup.h"
 #include "stack/soe.h"
 
 #include <cstdio>
@@ -99,25 +99,29 @@ bool ec_mapping_copy_from_twin(EcContext& ctx, uint16_t slave) noexcept
     return true;
 }
 
-void ec_map_from_sii(EcContext& ctx, uint16_t slave) noexcept
+bool ec_map_from_sii(EcContext& ctx, uint16_t slave) noexcept
 {
     if (!IsSlave(ctx, slave))
-        return;
+        return false;
     EcSlave& record = ctx.slaves[slave];
     if (!HasProcessData(record))
         ec_mapping_copy_from_twin(ctx, slave);
     if (!HasProcessData(record))
     {
+        const SiiReader sii(ctx, slave);
         record.input_bits = SizeFromSii(ctx, slave, false);
         record.output_bits = SizeFromSii(ctx, slave, true);
+        if (sii.LostARead())
+            return false;
     }
     std::printf("     ISIZE:%d %d OSIZE:%d\n", record.input_bits, record.input_bits, record.output_bits);
+    return true;
 }
 
-void ec_sm_program(EcContext& ctx, uint16_t slave) noexcept
+bool ec_sm_program(EcContext& ctx, uint16_t slave) noexcept
 {
     if (!IsSlave(ctx, slave))
-        return;
+        return false;
     EcSlave& record = ctx.slaves[slave];
     std::printf("  SM programming\n");
     for (unsigned n = record.mbx_length != 0 ? kFirstSmBehindMailbox : 0; n < kMaxSms; ++n)
@@ -127,12 +131,14 @@ void ec_sm_program(EcContext& ctx, uint16_t slave) noexcept
             continue;
         if (sm.length == 0 && n >= kFirstSmBehindMailbox)
             sm.flags &= ~kSmEnable;
-        ec_dgram_fpwr(ctx.port, record.station_address, RegSm(n), BytesOf(sm), kTimeoutRegister);
+        if (!WriteSm(ctx, record, n, kTimeoutRegister))
+            return false;
         std::printf("    SM%d Type:%d StartAddr:%4.4x Flags:%8.8x\n", n, record.sm_type[n], sm.start,
                     sm.flags);
     }
     record.input_bytes = RecordBytes(record.input_bits);
     record.output_bytes = RecordBytes(record.output_bits);
+    return true;
 }
 
 } // namespace ravo

@@ -84,14 +84,68 @@ TEST(Config, IsNotMisledByWhatAnEarlierMasterLeft)
     EXPECT_EQ(net.segment[1].Register<uint8_t>(0x083E), 0);
 }
 
-TEST(Config, NeverTakesThePreviousWordForOneThatWasNotRead)
+TEST(Config, RefusesASlaveWhoseIdentityOrMailboxCannotBeRead)
 {
-    Network net({sim::Coupler().WithIdentity(5, 6), sim::Coupler().WithIdentity(7, 8)});
-    net.segment[1].Eeprom().Nack(0x0A, 1);
-    net.segment[2].Eeprom().Nack(0x0A);
-    ASSERT_TRUE(net.ToPreOp());
-    EXPECT_EQ(net.ctx.slaves[1].product_code, 6U);
-    EXPECT_EQ(net.ctx.slaves[2].product_code, 0U);
+    for (const uint32_t word : {0x08, 0x0A, 0x0C, 0x18, 0x1A, 0x1C})
+    {
+        SCOPED_TRACE(word);
+        Network net({sim::Coupler(), sim::FirmwareModule().WithIdentity(5, 6)});
+        net.segment[2].Eeprom().Nack(word, 1);
+        ASSERT_TRUE(net.ToPreOp());
+        EXPECT_EQ(net.ctx.slaves[2].product_code, 6U) << "not the word read before";
+
+        net.segment[2].Eeprom().Nack(word);
+        EXPECT_THAT(Printed([&] { EXPECT_EQ(ec_config_init(net.ctx, false), kNetworkRefused); }),
+                    HasSubstr("Slave 2 cannot be configured: its SII cannot be read.\n"));
+        EXPECT_EQ(net.ctx.slave_count, 0);
+    }
+}
+
+TEST(Config, TakesAnSiiThatEndsWithItsEepromAndABlankOne)
+{
+    sim::Device endless = sim::IoModule(8, 0); // the search for its inputs meets no end mark
+    endless.sii = sim::MakeSii(endless);
+    size_t end = 0x80;
+    while (LoadLe<uint16_t>(endless.sii, end) != 0xFFFF)
+        end += 4 + 2 * LoadLe<uint16_t>(endless.sii, end + 2);
+    StoreLe<uint32_t>(endless.sii, end, 0x00200800);
+    Network net({endless, sim::Coupler()});
+    net.segment[1].Eeprom().Nack(end / 2 + 2 + 0x20);
+    net.segment[2].Eeprom().SetImage(sim::Bytes(2048, 0xFF));
+
+    ASSERT_EQ(ec_config_init(net.ctx, false), 2);
+    EXPECT_EQ(ec_config_map_group(net.ctx, net.map, 0), 1);
+}
+
+TEST(Config, AnOutageAnywhereFailsTheBringUpOrLeavesItRight)
+{
+    size_t refused = 0;
+    for (size_t frames = 0;; frames += 2)
+    {
+        SCOPED_TRACE(frames);
+        sim::Device terminal = sim::IoModule(8, 16); // it would not notice a missing sync manager
+        terminal.checksSyncManagers = false;
+        Network net({terminal, terminal});
+        net.segment.Inject(sim::LoseRequest(), {.skip = frames, .count = 30});
+        bool mapped = false;
+        Printed(
+            [&] {
+                mapped = ec_config_init(net.ctx, false) > 0 && ec_config_map_group(net.ctx, net.map, 0) >= 0;
+            });
+        if (net.segment.FaultsStruck() == 0)
+            break;
+        refused += mapped ? 0 : 1;
+        for (uint16_t slave = 1; mapped && slave <= 2; ++slave)
+        {
+            const EcSlave& record = net.ctx.slaves[slave];
+            ASSERT_THAT(
+                (std::array{record.vendor_id, record.product_code, record.output_bytes, record.input_bytes}),
+                ElementsAre(terminal.vendor, terminal.product, 1, 2));
+            for (const uint16_t activate : {0x0806, 0x080E, 0x060C, 0x061C}) // two sync managers, two FMMUs
+                ASSERT_EQ(net.segment[slave].Register<uint8_t>(activate), 1) << activate;
+        }
+    }
+    EXPECT_GT(refused, 0U);
 }
 
 TEST(Config, UsesTheDefaultMailboxWhereTheSiiGivesNoAddress)
@@ -277,10 +331,13 @@ TEST_F(Recovery, SucceedsAfterAnAttemptThatWasCutShortAnywhere)
 
 TEST_F(Recovery, AReconfigurationReportsHowFarItGot)
 {
-    segment.Inject(sim::LoseRequest(), {.when = sim::Is(sim::Command::Fpwr, 0x0610), .count = kAlways});
-    EXPECT_EQ(ec_slave_reconfigure(ctx, 2, 500), 0);
-    EXPECT_EQ(segment[2].State(), sim::kInit);
-    segment.ClearFaults();
+    for (const uint16_t reg : {0x0610, 0x0818}) // an FMMU, a sync manager
+    {
+        segment.Inject(sim::LoseRequest(), {.when = sim::Is(sim::Command::Fpwr, reg), .count = kAlways});
+        EXPECT_EQ(ec_slave_reconfigure(ctx, 2, 500), 0);
+        EXPECT_EQ(segment[2].State(), sim::kInit);
+        segment.ClearFaults();
+    }
 
     segment[2].IgnoreState(sim::kSafeOp);
     EXPECT_EQ(ec_slave_reconfigure(ctx, 2, 500), sim::kPreOp);
