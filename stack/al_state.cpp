@@ -95,24 +95,22 @@ uint16_t ec_wait_state(EcContext& ctx, uint16_t slave, uint16_t state, int32_t t
         return kAlNone;
 
     EcSlave& record = ctx.slaves[slave];
-    for (const EcTimer timer = StartTimer(timeout);; ec_os_sleep_us(kStatePollPauseUs))
+    EcAlStatus read{};
+    const auto done = [&]
     {
-        const bool expired = ec_os_timer_expired(timer);
-        EcAlStatus read{};
+        read = {};
         if (slave == 0)
             ec_dgram_brd(ctx.port, 0, kRegAlStatus, BytesOf(read.status), kTimeoutFrame);
         else
             ec_dgram_fprd(ctx.port, record.station_address, kRegAlStatus, BytesOf(read), kTimeoutFrame);
+        return (read.status & kAlStateMask) == state || !ec_nic_is_open(ctx.port);
+    };
+    Poll(StartTimer(timeout), kStatePollPauseUs, done);
 
-        const uint16_t reached = read.status & kAlStateMask;
-        if (reached == state || expired || !ec_nic_is_open(ctx.port))
-        {
-            record.state = read.status;
-            if (slave != 0)
-                record.al_status_code = read.code;
-            return reached;
-        }
-    }
+    record.state = read.status;
+    if (slave != 0)
+        record.al_status_code = read.code;
+    return read.status & kAlStateMask;
 }
 
 } // namespace ravo

@@ -1,6 +1,5 @@
 // The slaves' AL state machines: reading states, asking for one, and waiting for it. Slave 0 is all slaves.
-// A record's `state` gets only the final result of a read or a wait, since the cycle acts on it at any
-// moment.
+// A record's `state` gets only the final result of a read or a wait, since the cycle may act on it at once.
 #pragma once
 
 #include "stack/context.h"

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <optional>
 
 namespace ravo
@@ -16,8 +15,6 @@ namespace
 
 constexpr uint16_t kSmTypesObject = 0x1C00;
 constexpr uint16_t kFirstAssignObject = 0x1C10;
-constexpr size_t kFirstProcessDataSm = 2;
-constexpr size_t kSecondProcessDataSm = 3;
 constexpr uint32_t kBitLengthMask = 0xFF; // of a mapping entry
 constexpr size_t kMaxEntries = 255;
 constexpr size_t kFirstEntryAt = 2; // a complete access pads the count to a word
@@ -72,14 +69,15 @@ public:
         outputBits = inputBits = 0;
         SmLayouts layouts = m_completeAccess ? ReadTypesAtOnce() : ReadTypesOneByOne();
         CorrectTypes(layouts);
-        for (size_t sm = kFirstProcessDataSm; sm < layouts.size(); ++sm)
-            if (const uint8_t type = layouts[sm].type.value_or(kSmUnused);
-                type == kSmOutputs || type == kSmInputs)
+        for (size_t sm = kFirstSmBehindMailbox; sm < layouts.size(); ++sm)
+        {
+            if (layouts[sm].type == kSmOutputs || layouts[sm].type == kSmInputs)
                 layouts[sm].bits = AssignedBits(static_cast<uint16_t>(kFirstAssignObject + sm));
+        }
         if (!m_whole)
             return false;
 
-        for (size_t sm = kFirstProcessDataSm; sm < layouts.size(); ++sm)
+        for (size_t sm = kFirstSmBehindMailbox; sm < layouts.size(); ++sm)
         {
             Store(sm, layouts[sm]);
             (layouts[sm].type == kSmOutputs ? outputBits : inputBits) += layouts[sm].bits;
@@ -159,7 +157,7 @@ private:
         SmLayouts layouts;
         const size_t count = std::min(listed, layouts.size());
         m_whole = m_whole && count <= Slice(object, kFirstEntryAt).size();
-        for (size_t sm = kFirstProcessDataSm; sm < count; ++sm)
+        for (size_t sm = kFirstSmBehindMailbox; sm < count; ++sm)
             layouts[sm].type = room[kFirstEntryAt + sm];
         return layouts;
     }
@@ -169,7 +167,7 @@ private:
         SmLayouts layouts;
         const size_t count =
             std::min<size_t>(ReadEntry<uint8_t>(kSmTypesObject, 0).value_or(0), layouts.size());
-        for (size_t sm = kFirstProcessDataSm; sm < count; ++sm)
+        for (size_t sm = kFirstSmBehindMailbox; sm < count; ++sm)
             layouts[sm].type = ReadEntry<uint8_t>(kSmTypesObject, sm + 1);
         return layouts;
     }
@@ -177,17 +175,21 @@ private:
     // Some slaves number the types one too low, and some call their process-data sync managers unused.
     void CorrectTypes(SmLayouts& layouts) const noexcept
     {
-        if (layouts[kFirstProcessDataSm].type == kSmOutputs - 1)
+        if (layouts[kFirstSmBehindMailbox].type == kSmOutputs - 1)
+        {
             for (SmLayout& layout : layouts)
+            {
                 if (layout.type && *layout.type != kSmUnused)
                     ++*layout.type;
+            }
+        }
 
         if (m_completeAccess)
             return;
-        if (layouts[kFirstProcessDataSm].type == kSmUnused)
-            layouts[kFirstProcessDataSm].type = kSmOutputs;
-        if (layouts[kSecondProcessDataSm].type == kSmUnused)
-            layouts[kSecondProcessDataSm].type = kSmInputs;
+        if (layouts[kFirstSmBehindMailbox].type == kSmUnused)
+            layouts[kFirstSmBehindMailbox].type = kSmOutputs;
+        if (layouts[kFirstSmBehindMailbox + 1].type == kSmUnused)
+            layouts[kFirstSmBehindMailbox + 1].type = kSmInputs;
     }
 
     void Store(size_t sm, const SmLayout& layout) noexcept
@@ -199,8 +201,7 @@ private:
         if (*layout.type == kSmUnused)
             record.sm[sm].flags &= ~kSmEnable;
         if (layout.bits > 0)
-            record.sm[sm].length = static_cast<uint16_t>(
-                std::min<int32_t>((layout.bits + 7) / 8, std::numeric_limits<uint16_t>::max()));
+            record.sm[sm].length = SmLengthFor(layout.bits);
     }
 
     MailboxSession m_mailbox; // keeps other services out between the reads

@@ -9,8 +9,7 @@
 namespace ravo
 {
 
-// The bits of the PDOs that an assignment object (0x1C10 + sync manager) lists; 0 when they cannot all be
-// read.
+// The bits of the PDOs that an assignment object (0x1C10 + sync manager) lists; 0 unless all can be read.
 int32_t ec_pdo_assign_bits(EcContext& ctx, uint16_t slave, uint16_t assignIndex) noexcept;
 int32_t ec_pdo_assign_bits_ca(EcContext& ctx, uint16_t slave, uint16_t assignIndex) noexcept;
 

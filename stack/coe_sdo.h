@@ -13,8 +13,7 @@
 namespace ravo
 {
 
-// `size` becomes the number of bytes stored in `data`. It is left alone when the upload fails before any
-// were.
+// `size` becomes the number of bytes stored in `data`. An upload that fails before the first leaves it.
 int32_t ec_sdo_upload(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t subindex, bool completeAccess,
                       Bytes data, size_t& size, int32_t timeout) noexcept;
 

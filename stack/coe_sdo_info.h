@@ -37,8 +37,7 @@ struct EcObjEntryList
     std::array<EcName, kCapacity> name;
 };
 
-// Fills `slave`, `entries` and `index`. Objects beyond the capacity are dropped, with a record in the error
-// ring.
+// Fills `slave`, `entries` and `index`. Objects beyond the capacity are dropped and recorded as an error.
 int32_t ec_od_list_read(EcContext& ctx, uint16_t slave, EcObjDictList& list) noexcept;
 
 // Fills the other fields of one object.

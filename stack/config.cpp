@@ -75,8 +75,7 @@ uint16_t ReadRegister(EcContext& ctx, const EcSlave& slave, uint16_t reg) noexce
     return value;
 }
 
-// With a guess for what it is, a slave would get another's mapping or none, and every channel behind it would
-// move.
+// On a guess, a slave would get another's mapping or none, and every channel behind it would move.
 bool RefuseUnread(uint16_t slave) noexcept
 {
     std::printf("Slave %d cannot be configured: its SII cannot be read.\n", slave);

@@ -1,6 +1,5 @@
 // The first half of a bring-up: counts the slaves, gives each its address, reads what it is, sets up its
-// mailbox and asks it for PRE-OP. The mapping (mapping.h) follows. No other thread may use the context
-// meanwhile.
+// mailbox and asks it for PRE-OP. The mapping (mapping.h) follows. One thread has the context meanwhile.
 #pragma once
 
 #include "stack/context.h"

@@ -4,8 +4,7 @@
 // and works on ec_default_context.
 //
 // The configuration and the mapping fill the records while no other thread uses them. From then on, threads
-// share the Relaxed fields freely and a slave's mailbox fields under that slave's lock; the rest is only
-// read.
+// share the Relaxed fields freely and a slave's mailbox fields under its lock; the rest is only read.
 //
 // Lock order: one slave's lock, then sii_lock, then the locks of the error ring or the port. Record 0's lock,
 // which stands for any other address, comes after a slave's. No thread holds the locks of two slaves, and the
@@ -70,6 +69,8 @@ struct EcSm
     uint32_t flags; // control | activate << 16
 };
 static_assert(sizeof(EcSm) == 8 && offsetof(EcSm, flags) == 4);
+
+constexpr unsigned kFirstSmBehindMailbox = 2;
 
 // The length of a sync manager for so many bits. It stops at the largest one, which the mapping refuses.
 constexpr uint16_t SmLengthFor(uint32_t bits) noexcept
@@ -240,8 +241,7 @@ inline bool IsSlave(const EcContext& ctx, int32_t slave) noexcept
     return slave >= 1 && slave <= ctx.slave_count;
 }
 
-// Re-entrant: `const auto lock = LockSlave(ctx, slave);`. Numbers beyond the table share the lock of record
-// 0.
+// Re-entrant: `const auto lock = LockSlave(ctx, slave);`. Numbers beyond the table share record 0's lock.
 [[nodiscard]] inline std::scoped_lock<platform::Mutex> LockSlave(EcContext& ctx, uint16_t slave) noexcept
 {
     return std::scoped_lock(ctx.slave_locks[slave < kMaxSlaves ? slave : 0]);

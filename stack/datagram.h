@@ -30,8 +30,7 @@ int32_t ec_dgram_lrd(EcNicPort& port, uint32_t address, Bytes data, int32_t time
 int32_t ec_dgram_lwr(EcNicPort& port, uint32_t address, ConstBytes data, int32_t timeout) noexcept;
 int32_t ec_dgram_lrw(EcNicPort& port, uint32_t address, Bytes data, int32_t timeout) noexcept;
 
-// LRW, and in the same frame the system time of the station `reference` goes to the other slaves and
-// `dcTime`.
+// LRW, and in the same frame the system time of station `reference` goes to the others and into `dcTime`.
 int32_t ec_dgram_lrw_dc(EcNicPort& port, uint32_t address, Bytes data, uint16_t reference, int64_t& dcTime,
                         int32_t timeout) noexcept;
 

@@ -39,15 +39,12 @@ public:
 
     bool Wait(uint16_t& status, int32_t timeout) noexcept
     {
-        for (const EcTimer timer = StartTimer(timeout);; ec_os_sleep_us(kPollPauseUs))
+        const auto idle = [&]
         {
-            const bool expired = ec_os_timer_expired(timer);
             status = 0;
-            if (Get(kRegEepromControl, BytesOf(status)) > 0 && (status & kEepromBusy) == 0)
-                return true;
-            if (expired || !ec_nic_is_open(m_port))
-                return false;
-        }
+            return Get(kRegEepromControl, BytesOf(status)) > 0 && (status & kEepromBusy) == 0;
+        };
+        return ec_nic_is_open(m_port) && Poll(StartTimer(timeout), kPollPauseUs, idle);
     }
 
     std::optional<uint64_t> Read(uint16_t word, int32_t timeout) noexcept
@@ -190,8 +187,7 @@ int32_t ec_eeprom_to_pdi(EcContext& ctx, uint16_t slave) noexcept
     const auto lock = LockSlave(ctx, slave);
     EcSlave& record = ctx.slaves[slave];
 
-    // Even a write without an answer may have arrived, so the master must ask for the EEPROM back in any
-    // case.
+    // Even a write without an answer may have arrived, so the EEPROM counts as the PDI's in any case.
     const bool hadIt = !record.eeprom_pdi_owned.Replace(false, true);
     return hadIt ? 1 : Configure(ctx.port, record.station_address, kEepromToPdi);
 }

@@ -168,8 +168,10 @@ constexpr CodeText kSoeErrors[] = {
 const char* TextOf(std::span<const CodeText> table, uint32_t code) noexcept
 {
     for (const CodeText& row : table)
+    {
         if (row.code == code)
             return row.text;
+    }
     return "Unknown";
 }
 

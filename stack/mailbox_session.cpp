@@ -35,21 +35,6 @@ constexpr size_t kDataByteAt = 11;
 constexpr size_t kWord1At = 12;
 constexpr size_t kWord2At = 14;
 
-// The last look is taken after the deadline, so a thread that was not scheduled reports no time-out.
-template <class Condition>
-bool Poll(const EcTimer& timer, Condition holds) noexcept
-{
-    for (;;)
-    {
-        const bool expired = ec_os_timer_expired(timer);
-        if (holds())
-            return true;
-        if (expired)
-            return false;
-        ec_os_sleep_us(kPollPauseUs);
-    }
-}
-
 bool IsMailboxLength(size_t length) noexcept
 {
     return length > 0 && length <= kMaxMailboxBytes;
@@ -150,16 +135,17 @@ int32_t MailboxSession::Exchange(const MailboxMessage& request) noexcept
     return wkc > 0 ? Receive() : wkc;
 }
 
+bool MailboxSession::ReadRegister(uint16_t reg, Bytes data) noexcept
+{
+    return ec_dgram_fprd(m_ctx.port, m_record.station_address, reg, data, kTimeoutFrame) > 0;
+}
+
 bool MailboxSession::WaitEmpty(const EcTimer& timer) noexcept
 {
-    return Poll(timer,
+    uint8_t status = 0;
+    return Poll(timer, kPollPauseUs,
                 [&]
-                {
-                    uint8_t status = 0;
-                    return ec_dgram_fprd(m_ctx.port, m_record.station_address, kRegWriteStatus,
-                                         BytesOf(status), kTimeoutFrame) > 0 &&
-                           (status & kMailboxFull) == 0;
-                });
+                { return ReadRegister(kRegWriteStatus, BytesOf(status)) && (status & kMailboxFull) == 0; });
 }
 
 // A write that is not confirmed may have arrived all the same: when its answer is lost, the frame's second
@@ -183,13 +169,9 @@ int32_t MailboxSession::Write(const EcMbxBuf& message, const EcTimer& timer) noe
 
 bool MailboxSession::WaitFull(const EcTimer& timer) noexcept
 {
-    return Poll(timer,
-                [&]
-                {
-                    return ec_dgram_fprd(m_ctx.port, m_record.station_address, kRegReadStatus,
-                                         BytesOf(m_readStatus), kTimeoutFrame) > 0 &&
-                           (m_readStatus & kMailboxFull) != 0;
-                });
+    const auto full = [&]
+    { return ReadRegister(kRegReadStatus, BytesOf(m_readStatus)) && (m_readStatus & kMailboxFull) != 0; };
+    return Poll(timer, kPollPauseUs, full);
 }
 
 // Empties the full read mailbox. 0 when that brought nothing for the service.
@@ -218,19 +200,19 @@ void MailboxSession::RequestRepeat(const EcTimer& timer) noexcept
 {
     m_record.mbx_state.repeat_requested = true;
     const auto request = static_cast<uint16_t>(m_readStatus ^ kRepeatRequest);
-    bool written = false;
-    Poll(timer,
-         [&]
-         {
-             const uint16_t station = m_record.station_address;
-             written = written ||
-                       ec_dgram_fpwr_word(m_ctx.port, station, kRegReadStatus, request, kTimeoutFrame) > 0;
-             uint8_t control = 0;
-             return written &&
-                    ec_dgram_fprd(m_ctx.port, station, kRegReadPdiControl, BytesOf(control), kTimeoutFrame) >
-                        0 &&
-                    ((control & kRepeatAcknowledge) != 0) == ((request & kRepeatRequest) != 0);
-         });
+    const auto written = [&]
+    {
+        return ec_dgram_fpwr_word(m_ctx.port, m_record.station_address, kRegReadStatus, request,
+                                  kTimeoutFrame) > 0;
+    };
+    const auto acknowledged = [&]
+    {
+        uint8_t control = 0;
+        return ReadRegister(kRegReadPdiControl, BytesOf(control)) &&
+               ((control & kRepeatAcknowledge) != 0) == ((request & kRepeatRequest) != 0);
+    };
+    if (Poll(timer, kPollPauseUs, written))
+        Poll(timer, kPollPauseUs, acknowledged);
 }
 
 bool MailboxSession::IsSecondCopy(const EcTimer& timer) noexcept

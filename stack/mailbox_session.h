@@ -26,8 +26,7 @@ namespace ravo
 class MailboxSession
 {
 public:
-    // A slave beyond the table is taken for record 0, which has no mailbox. The time-out holds for each
-    // answer.
+    // A slave beyond the table counts as record 0, which has no mailbox. The time-out holds for each answer.
     MailboxSession(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept;
 
     EcContext& Context() const noexcept { return m_ctx; }
@@ -69,6 +68,7 @@ public:
     int32_t Write(const EcMbxBuf& message, const EcTimer& timer) noexcept;
 
 private:
+    bool ReadRegister(uint16_t reg, Bytes data) noexcept;
     bool WaitFull(const EcTimer& timer) noexcept;
     int32_t ReadOne(const EcTimer& timer) noexcept;
     void RequestRepeat(const EcTimer& timer) noexcept;

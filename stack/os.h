@@ -1,11 +1,4 @@
 // The stack's time base: the clock in microseconds, deadlines, sleeping, and the cycle's millisecond counter.
-//
-// A wait asks its timer before it looks at its condition, so the last look comes after the deadline:
-//
-//     for (EcTimer timer = StartTimer(timeout);;)
-//     {
-//         const bool expired = ec_os_timer_expired(timer);
-//         if (Ready() || expired) ...
 #pragma once
 
 #include "platform/clock.h"
@@ -49,6 +42,21 @@ inline EcTimer StartTimer(int32_t timeoutUs) noexcept
 platform::TimePoint ToTimePoint(const EcTime& time) noexcept;
 
 void ec_os_sleep_us(uint32_t durationUs) noexcept;
+
+// Whether `holds` comes true in time. The last look is taken after the deadline, so a thread that was merely
+// not scheduled reports no time-out.
+template <class Condition>
+bool Poll(const EcTimer& timer, uint32_t pauseUs, Condition holds) noexcept
+{
+    for (;; ec_os_sleep_us(pauseUs))
+    {
+        const bool expired = ec_os_timer_expired(timer);
+        if (holds())
+            return true;
+        if (expired)
+            return false;
+    }
+}
 
 // Counts process-data cycles as milliseconds. Elapsed is right across a wrap.
 void MsCounter_Add(uint32_t milliseconds) noexcept;

@@ -82,8 +82,7 @@ int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
         return kNoFrame;
     side.rx_state[index] = EcBufState::Complete;
 
-    // The header and the last working counter have the same size, so the length is also that counter's
-    // offset.
+    // The header is as long as a working counter, so the length is also the offset of the last one.
     const ConstBytes answer = side.rx_buf[index];
     return LoadLe<uint16_t>(answer, LoadLe<uint16_t>(answer) & kLengthMask);
 }

@@ -3,8 +3,7 @@
 //     ec_send_processdata(ctx);
 //     const int32_t wkc = ec_receive_processdata(ctx, timeout);
 //
-// One thread at a time runs it. It allocates nothing, prints nothing and never waits for another thread's
-// frames.
+// One thread at a time runs it. It neither allocates nor prints, and never waits for another thread's frames.
 #pragma once
 
 #include "stack/context.h"
@@ -14,8 +13,7 @@
 namespace ravo
 {
 
-// False when the group has no process data. Group 0 starts a new exchange and gives up frames not yet
-// collected.
+// False when the group has no process data. Group 0 starts a new exchange, giving up uncollected frames.
 bool ec_send_processdata_group(EcContext& ctx, uint8_t group) noexcept;
 bool ec_send_processdata(EcContext& ctx) noexcept;
 

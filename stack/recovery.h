@@ -11,7 +11,7 @@ namespace ravo
 bool ec_slave_recover(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept;
 
 // Takes a slave through INIT up to SAFE-OP with the set-up in its record. Returns the state reached, which is
-// kAlSafeOp on success, or kAlNone when the slave stopped answering.
+// kAlSafeOp on success, or kAlNone when the slave did not confirm its set-up.
 uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept;
 
 // ---- Default forms

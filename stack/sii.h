@@ -28,8 +28,7 @@ constexpr uint16_t kSiiTxPdos = 50; // inputs
 constexpr uint16_t kSiiRxPdos = 51; // outputs
 constexpr uint16_t kSiiEnd = 0xFFFF;
 
-// In these three, `start` is the byte address of the category's length word, 0 when there is no such
-// category.
+// In these three, `start` is the byte address of the category's length word, 0 when there is none.
 struct EcSiiFmmu
 {
     uint16_t start;

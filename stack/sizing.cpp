@@ -13,8 +13,6 @@ namespace ravo
 namespace
 {
 
-constexpr unsigned kFirstSmBehindMailbox = 2;
-
 // A size beyond the record's range must not wrap to a harmless one: at the limit, the mapping refuses it.
 uint16_t RecordBits(int64_t bits) noexcept
 {

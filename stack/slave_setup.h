@@ -1,6 +1,5 @@
-// Writes the sync managers and FMMUs of a slave's record into its controller, for the mapping and for a
-// reconfiguration. A slave that misses one may still reach OP, and nothing would show that its data goes
-// nowhere.
+// Writes the sync managers and FMMUs of a slave's record into its controller. Each write must be confirmed: a
+// slave that misses one may still reach OP, and nothing would show that its data goes nowhere.
 #pragma once
 
 #include "stack/context.h"

@@ -31,8 +31,7 @@ constexpr size_t kElementsAt = 7;
 constexpr size_t kIdnAt = 8; // in an incomplete message: the number of fragments to come
 constexpr size_t kDataAt = 10;
 
-// A list starts with its current and its greatest length in bytes, each a word. No element is longer than a
-// list.
+// A list starts with its current and its greatest length in bytes, each a word. No element is longer.
 constexpr size_t kListHeaderBytes = 4;
 constexpr size_t kMaxElementBytes = kListHeaderBytes + 0xFFFF;
 
@@ -203,8 +202,8 @@ int32_t ec_soe_write(EcContext& ctx, uint16_t slave, uint8_t drive, uint8_t elem
 
 bool ec_soe_map_read(EcContext& ctx, uint16_t slave, int32_t& outputBits, int32_t& inputBits) noexcept
 {
-    const MailboxSession mailbox(ctx, slave,
-                                 kTimeoutMailboxReceive); // keeps other services out between the reads
+    // Keeps other services out between the reads.
+    const MailboxSession mailbox(ctx, slave, kTimeoutMailboxReceive);
     outputBits = inputBits = 0;
     for (uint8_t drive = 0; drive < kDrives; ++drive)
     {
