@@ -156,7 +156,7 @@ enum
  * the network and its axes are cleared. It can take seconds, and tells its progress on the standard output.
  * Result: the number of slaves found, also on failure.
  * Errors: RAVO_ERR_NOT_IN_OP when the adapter cannot be opened, no slave answers, the network is too large
- * (199 slaves, 4,096 bytes of process data) or a slave does not reach OP.
+ * (199 slaves, 4,096 bytes of process data), a slave's EEPROM cannot be read or a slave does not reach OP.
  */
 RAVO_API int32_t ecNet_ScanSlaves(int32_t netId, int32_t* pErr);
 
