@@ -58,8 +58,9 @@ PathPiece GetDirPart(std::string_view path, size_t maxLength) noexcept
 void MakeDirPath(std::string_view directory)
 {
     const std::string_view separators = platform::PathSeparators();
-    std::string made(directory.substr(0, platform::RootLength(directory)));
-    for (size_t at = directory.find_first_not_of(separators); at != kNowhere;)
+    size_t at = directory.find_first_not_of(separators);
+    std::string made(directory.substr(0, at)); // leading separators mean the root, or a server
+    while (at != kNowhere)
     {
         const size_t end = directory.find_first_of(separators, at);
         const std::string_view component = directory.substr(at, end - at);

@@ -107,6 +107,13 @@ TEST(FilePath, MakesAndFindsDirectories)
     MakeDirPath("");
     EXPECT_TRUE(std::filesystem::is_empty(directory.Path()));
     MakeDirPath("near\\by");
+
+    // From the root of the drive, and what Windows takes for a server's name: neither is relative.
+    const std::filesystem::path belowRoot = std::filesystem::path(directory / "near").relative_path();
+    MakeDirPath("\\" + belowRoot.string() + "\\rooted");
+    MakeDirPath("\\\\" + belowRoot.string() + "\\shared");
+    EXPECT_TRUE(std::filesystem::is_directory(directory / "near/rooted"));
+    EXPECT_FALSE(std::filesystem::exists(*belowRoot.begin()));
     std::filesystem::current_path(start);
 
     MakeDirPath(directory.Path() + "\\a[1]\\\\b\\");
