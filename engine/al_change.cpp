@@ -6,6 +6,7 @@
 #include "stack/al_state.h"
 #include "stack/error_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ravo
@@ -67,6 +68,9 @@ int32_t _ecNet_ChangeAlState(uint16_t slave, uint32_t state, int32_t* pErr) noex
     if (reached != state)
         ReportStragglers(state);
     g_allInOp = reached == kAlOp;
+    // A slave that was short of SAFE-OP at the bring-up is not in that count, and would never be missed.
+    if (g_allInOp)
+        g_expectedWKC = std::max<int32_t>(g_expectedWKC, g_wkc);
     std::printf(g_allInOp ? "Operational state reached for all slaves.\n"
                           : "Operational state is not reached for all slaves.\n");
     SetError(pErr, reached == state ? RAVO_OK : RAVO_ERR_AL_STATE);

@@ -19,7 +19,7 @@ platform::Mutex& EngineLock() noexcept;
 // All outputs, then all inputs, as they go over the wire. While the cycle runs it is the cycle's alone.
 inline std::array<uint8_t, 4096> g_IOmap{};
 
-inline std::atomic<int32_t> g_expectedWKC = 0; // measured by the bring-up
+inline std::atomic<int32_t> g_expectedWKC = 0; // measured by the bring-up, raised on reaching OP
 inline std::atomic<int32_t> g_wkc = 0;         // of the last cycle
 inline std::atomic<bool> g_allInOp = false; // after the last AL-state change; only then are slaves supervised
 

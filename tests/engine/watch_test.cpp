@@ -144,6 +144,19 @@ TEST_F(Watch, AnotherDeviceInItsPlaceIsNotAccepted)
     ExpectReturnToOp();
 }
 
+TEST_F(Watch, ASlaveThatWasNotReadyForTheScanIsSupervisedToo)
+{
+    Load({sim::MakerModule(26, 8, 8), m_device});
+    segment[2].RefuseState(sim::kSafeOp);
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 2, RAVO_ERR_NOT_IN_OP);
+    segment[2].AcceptStates();
+    ecNet_SetAlState(kNet, 0, RAVO_AL_INIT, &err);
+    EXPECT_CALL_GIVES(ecNet_SetAlState(kNet, 0, RAVO_AL_OP, &err), 0, RAVO_OK);
+
+    segment[2].Unplug();
+    EXPECT_TRUE(Eventually([&] { return StateOfSlave2().lost == 1; }, 520ms));
+}
+
 TEST_F(Watch, WithoutRecoveryItOnlyReports)
 {
     StartTwo(0);
