@@ -44,7 +44,7 @@ enum
     RAVO_OK = 0,
 
     RAVO_ERR_NETWORK = -20,        /* the network number is not below the number of adapters */
-    RAVO_ERR_SLAVE = -25,          /* no such slave, or its network is not the one that runs */
+    RAVO_ERR_SLAVE = -25,          /* no such slave, or another network was scanned since */
     RAVO_ERR_CHANNEL = -30,        /* no such channel */
     RAVO_ERR_AXIS = -30,           /* no such axis */
     RAVO_ERR_ARGUMENT = -60,       /* a null buffer, or a value out of range */
@@ -121,8 +121,9 @@ RAVO_API int32_t ecGn_IsDevLoaded(uint32_t ignored, int32_t* pErr);
 RAVO_API int32_t ecGn_GetNumNetworks(int32_t* pErr);
 
 /*
- * Describes the adapter of a network. `pInfo` is left as it was when the adapter has gone since it was
- * counted. Result: a flag. Errors: RAVO_ERR_ARGUMENT when `pInfo` is null.
+ * Describes the adapter of a network. `pInfo` is left as it was when the adapter has gone meanwhile.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT when `pInfo` is null.
  */
 RAVO_API int32_t ecGn_GetNetAdapterInfo(int32_t netId, NetAdapterInfo* pInfo, int32_t* pErr);
 
@@ -153,8 +154,9 @@ enum
 /*
  * Brings a network up: stops the one that runs, finds and configures the slaves, numbers the channels, binds
  * the axes, starts the 1 ms cycle and takes every slave to OP. The output image and earlier settings of
- * the network and its axes are cleared. It can take seconds, and tells its progress on the standard output.
- * Result: the number of slaves found, also on failure.
+ * the network and its axes are cleared; the outputs in the shared memory are not, and the mirror brings them
+ * back. It can take seconds, and tells its progress on the standard output.
+ * Result: the number of slaves found, also on failure; 0 when they are too many.
  * Errors: RAVO_ERR_NOT_IN_OP when the adapter cannot be opened, no slave answers, the network is too large
  * (199 slaves, 4,096 bytes of process data), a slave's EEPROM cannot be read or a slave does not reach OP.
  */
@@ -164,7 +166,8 @@ RAVO_API int32_t ecNet_ScanSlaves(int32_t netId, int32_t* pErr);
  * Takes one slave, or all for `slave` 0, to RAVO_AL_INIT, _PRE_OP, _SAFE_OP or _OP, step by step, and waits
  * up to 12 s for it. It serves the network that was scanned last, whichever valid `netId` is given. Slaves
  * are supervised only after a call, or a scan, that left all of them in OP.
- * Result: 0, or -1 when no slave is known. Success is told by `pErr` alone.
+ * Result: 0, whether or not that succeeded. -1, with 0 in `pErr`, when nothing was done: no slave is known,
+ * or INIT is asked for after an unload.
  * Errors: RAVO_ERR_AL_STATE when the network as a whole is not in `state` afterwards.
  */
 RAVO_API int32_t ecNet_SetAlState(int32_t netId, int32_t slave, uint32_t state, int32_t* pErr);
@@ -236,7 +239,7 @@ typedef struct SlaveProdInfo
     char name[63];  /* zero-terminated */
 } SlaveProdInfo;
 
-/* How a slave is, as the watch thread last saw it. It looks every 500 ms. */
+/* How a slave is, as last read: by an AL-state change, or every 500 ms while process data is missing. */
 typedef struct SlaveStateInfo
 {
     uint16_t alState;      /* RAVO_AL_ */
@@ -265,7 +268,8 @@ enum
 
 /*
  * Slaves are numbered by position, from 1. The register, EEPROM, SDO and firmware functions talk to the slave
- * and block until it has answered; they give RAVO_ERR_SLAVE unless its network is the one that runs.
+ * and block until it has answered. They give RAVO_ERR_SLAVE unless its network is the one scanned last, and
+ * during a scan or an unload. After an unload they fail as with a slave that does not answer.
  */
 
 /*
@@ -276,7 +280,7 @@ enum
 RAVO_API uint8_t ecSlv_GetProdInfo_A(int32_t netId, uint16_t slave, SlaveProdInfo* pInfo, int32_t* pErr);
 RAVO_API uint8_t ecSlv_GetState_A(int32_t netId, uint16_t slave, SlaveStateInfo* pInfo, int32_t* pErr);
 
-/* Result: the slave's RAVO_AL_ state, as the watch thread last saw it. */
+/* Result: the slave's RAVO_AL_ state as last read, like that of SlaveStateInfo. */
 RAVO_API uint8_t ecSlv_GetAlState_A(int32_t netId, uint16_t slave, int32_t* pErr);
 
 /*
@@ -1107,8 +1111,9 @@ RAVO_API uint8_t ecDlog_GetFilePath(char* pszLogFilePath, int32_t BufLen, int32_
  * Chooses where the trace goes, until the library is unloaded. The configuration file is not changed.
  * A viewer serves the pipe \\.\pipe\RavoECAT_LogViewer (on Linux the stream socket RavoECAT_LogViewer in
  * $XDG_RUNTIME_DIR, else beside the configuration file), reads zero-terminated texts and answers each with
- * one byte within a second. Until one is found, texts are dropped and the library stays loaded even if it is
- * closed. Result: a flag. Errors: RAVO_ERR_ARGUMENT when `LogType` is none of the RAVO_LOG_ sinks.
+ * one byte within a second. Until one is found, texts are dropped and closing does not unload the library.
+ * Result: a flag.
+ * Errors: RAVO_ERR_ARGUMENT when `LogType` is none of the RAVO_LOG_ sinks.
  */
 RAVO_API uint8_t ecDlog_SetLogType(int32_t LogType, int32_t* pErr);
 
