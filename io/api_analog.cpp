@@ -16,6 +16,11 @@ AnalogRange RangeOf(const AioChanRec& record, const GivenRange& given)
     return given.value_or(AnalogRange{record.minOrFactor, record.maxVal});
 }
 
+Result<uint32_t> _ecao_ReadBackRaw(int32_t netId, uint32_t chan)
+{
+    return ReadAnalogField(Direction::Output, netId, chan);
+}
+
 double Scaled(TracedCall& call, Direction direction, int32_t netId, uint32_t chan, uint32_t field,
               const GivenRange& range)
 {
@@ -39,7 +44,7 @@ double GetOutput(TracedCall& call, int32_t netId, uint32_t chan, const GivenRang
 {
     if (!_ecNet_IsValidNetId(netId))
         return call.Refuse(RAVO_ERR_NETWORK);
-    const Result<uint32_t> field = ReadAnalogField(Direction::Output, netId, chan);
+    const Result<uint32_t> field = _ecao_ReadBackRaw(netId, chan);
     if (!field)
         return call.Refuse(field.error());
     return Scaled(call, Direction::Output, netId, chan, *field, range);
@@ -124,7 +129,7 @@ uint32_t ecaoGetOutValue_I(int32_t netId, uint32_t chan, int32_t* pErr)
 
     if (!_ecNet_IsValidNetId(netId))
         return call.Refuse(RAVO_ERR_NETWORK);
-    const Result<uint32_t> field = ReadAnalogField(Direction::Output, netId, chan);
+    const Result<uint32_t> field = _ecao_ReadBackRaw(netId, chan);
     return call.Complete(field.value_or(0), field.error());
 }
 

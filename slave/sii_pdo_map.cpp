@@ -89,8 +89,8 @@ private:
         const EcSlave& device = ec_slave_table[m_slave];
         if (header.syncManager < kMaxSms && device.vendor_id != kPanasonicVendorId &&
             device.product_code != kA5nProductCode)
-            m_lastAssignedIndex = header.index;
-        return m_lastAssignedIndex == header.index;
+            AssginedPdoMapIndex = header.index;
+        return AssginedPdoMapIndex == header.index;
     }
 
     uint32_t TakeEntries(size_t n, const PdoHeader& header, size_t at) noexcept
@@ -156,7 +156,7 @@ private:
     SiiPdoMap& m_map;
     uint32_t m_startByte;
     uint32_t m_nextBit;
-    std::optional<uint16_t> m_lastAssignedIndex;
+    std::optional<uint16_t> AssginedPdoMapIndex; // of the last PDO that had a sync manager
 };
 
 uint16_t ByteOf(const std::optional<SiiPdoEntry>& entry) noexcept

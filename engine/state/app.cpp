@@ -52,17 +52,17 @@ void CRavoSWEcatEngineApp::SetEngineMode(uint16_t mode) noexcept
 
 void CRavoSWEcatEngineApp::OpenSharedMemory() noexcept
 {
-    if (m_shmThread.IsStarted() || !m_mirror.Open())
+    if (m_pShmThread.IsStarted() || !m_mirror.Open())
         return;
     m_shmThreadStop = false;
-    m_shmThread.Start(
+    m_pShmThread.Start(
         "ravo-mirror", [this] { SharedMemoryThread(); }, platform::Priority::High);
 }
 
 void CRavoSWEcatEngineApp::CloseSharedMemory() noexcept
 {
     m_shmThreadStop = true;
-    m_shmThread.Join();
+    m_pShmThread.Join();
     SyncSharedMemory(); // so that peers see the state in which the network was left
     m_engineMode &= static_cast<uint16_t>(~ENGINE_MODE_SHM_MIRROR);
     m_mirror.Close();

@@ -62,7 +62,7 @@ private:
     // Static, so that the system zeroes them and the seven that are never used take no memory.
     static std::array<NetBlock, kMaxNetworks> m_netBlock;
 
-    platform::Thread m_shmThread;
+    platform::Thread m_pShmThread;
     std::atomic<bool> m_shmThreadStop = true;
 };
 

@@ -53,19 +53,19 @@ bool Mirror::Open() noexcept
 {
     const Gate::Closure noCallers(m_mutexGate);
     const Pause pause(*this);
-    return m_mapping.Open(kMappingName, kMappingSize) && m_mutex.Open(kMutexName);
+    return m_hShmMapping.Open(kMappingName, kMappingSize) && m_hShmMutex.Open(kMutexName);
 }
 
 void Mirror::Close() noexcept
 {
     const Gate::Closure noCallers(m_mutexGate);
-    m_mapping.Close();
-    m_mutex.Close();
+    m_hShmMapping.Close();
+    m_hShmMutex.Close();
 }
 
 void Mirror::Pass(NetBlock* (*source)()) noexcept
 {
-    const platform::NamedLock peers(m_mutex, kMutexTimeout);
+    const platform::NamedLock peers(m_hShmMutex, kMutexTimeout);
     if (peers.Outcome() != platform::LockResult::Acquired)
         return;
 
@@ -74,7 +74,7 @@ void Mirror::Pass(NetBlock* (*source)()) noexcept
     if (!tables)
         return;
 
-    const Bytes shared = m_mapping.View();
+    const Bytes shared = m_hShmMapping.View();
     NetBlock* block = nullptr;
     {
         const std::scoped_lock copying(m_copyLock);
@@ -142,7 +142,7 @@ void Mirror::ReleaseOutputs() noexcept
 void Mirror::RecordLastSdo(NetBlock& block, const LastSdoRecord& record) noexcept
 {
     // The record is written whether or not the shared mutex could be had.
-    const GatedLock peers(m_mutexGate, m_mutex, kMutexTimeout);
+    const GatedLock peers(m_mutexGate, m_hShmMutex, kMutexTimeout);
     const std::scoped_lock copying(m_copyLock);
     block.lastSdo = record;
 }

@@ -52,8 +52,8 @@ private:
     void TakeOutputs(NetBlock& block, ConstBytes shared) noexcept;
     void PublishTables(const NetBlock& block, Bytes shared) noexcept;
 
-    platform::NamedMapping m_mapping;
-    platform::NamedMutex m_mutex;
+    platform::NamedMapping m_hShmMapping;
+    platform::NamedMutex m_hShmMutex;
     Gate m_mutexGate; // keeps callers off the mutex while it is opened or closed
 
     platform::Mutex m_tablesLock;
