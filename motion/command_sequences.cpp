@@ -72,7 +72,8 @@ bool StepHasLasted(const PciCmd& cmd, uint32_t ms)
 
 int32_t CheckServoSwitch(int32_t net, const SvonArgs& args, uint16_t status)
 {
-    if (!AxisPdo_IsInOp(net, args.axis))
+    // A drive must go off even while some other slave is missing from the exchange.
+    if (args.isOn != 0 ? !AxisPdo_IsExchanging(net, args.axis) : !AxisPdo_IsInOp(net, args.axis))
         return RAVO_ERR_DRIVE_NOT_READY;
 
     const bool followsPosition = AxisPdo_GetMode(net, args.axis).value_or(0) == RAVO_OPER_MODE_POSITION;

@@ -30,15 +30,11 @@ bool HasDroppedOut(const AxisPdoEntry& entry, bool enabled, bool reachable)
     return !enabled && (!reachable || (entry.nDriveFlags.wasEnabled && !entry.nAxisBits.servoOnWaiting));
 }
 
-// Frames go on carrying a slave's last outputs while the cycle does not refresh them, and the slave obeys
-// those as soon as it is back in OP, which is before the stack knows.
-void RefreshUnsentOutputs(const NetBlock& block, const AxisPdoEntry& entry)
+// Whether a drive that is told to be enabled takes no targets now, but may begin to at any moment: it stays
+// enabled in SAFE-OP, or is slow to enable. An axis that is allowed to move without its drive is left to it.
+bool AwaitsFirstTarget(const AxisPdoEntry& entry, bool enabled, const MioFlags& mio)
 {
-    const EcSlave& slave = ec_slave_table[entry.nAxisBits.slave];
-    if (slave.state != RAVO_AL_OP && slave.outputs != nullptr)
-        image::Copy(
-            {slave.outputs, slave.output_bytes},
-            Slice(ConstBytes(block.outImage), block.OutputOffset(block.slave[entry.nAxisBits.slave])));
+    return enabled ? entry.nDriveFlags.alState == RAVO_AL_SAFE_OP : !mio.ignoreServoOff;
 }
 
 } // namespace
@@ -46,8 +42,13 @@ void RefreshUnsentOutputs(const NetBlock& block, const AxisPdoEntry& entry)
 bool AxisPdo_IsInOp(int32_t net, uint32_t axis) noexcept
 {
     const AxisPdoEntry* entry = AxisPdo_Find(net, axis);
-    return entry != nullptr && !entry->nDriveFlags.exchangeFailed &&
+    return entry != nullptr &&
            AlStateOf(*CRavoSWEcatEngineApp::GetNetBlock(net), entry->nAxisBits.slave) == RAVO_AL_OP;
+}
+
+bool AxisPdo_IsExchanging(int32_t net, uint32_t axis) noexcept
+{
+    return AxisPdo_IsInOp(net, axis) && !AxisPdoTable[axis].nDriveFlags.exchangeFailed;
 }
 
 void AxisPdo_Supervise(int32_t net, uint32_t axis, bool exchangeComplete) noexcept
@@ -63,21 +64,20 @@ void AxisPdo_Supervise(int32_t net, uint32_t axis, bool exchangeComplete) noexce
 
     const bool enabled = drive.StatusBit(statusword::kOperationEnabled);
     const bool reachable = exchangeComplete && flags.alState == RAVO_AL_OP;
-    if (flags.ownsOutputs && !(enabled && reachable))
+    if (flags.ownsOutputs && !(enabled && reachable) &&
+        HasBit(drive.Read<uint16_t>(kRxControlword), controlword::kEnableOperation))
     {
-        const bool toldToEnable = HasBit(drive.Read<uint16_t>(kRxControlword), controlword::kEnableOperation);
-        if (toldToEnable && HasDroppedOut(entry, enabled, reachable))
+        if (HasDroppedOut(entry, enabled, reachable))
         {
             AxisPdo_SetControlBit(net, axis, controlword::kEnableOperation, false);
             AxisPdo_SetControlBit(net, axis, controlword::kSwitchOn, false);
             entry.nAxisBits.servoOnWaiting = false;
         }
-        else if (toldToEnable && flags.alState == RAVO_AL_SAFE_OP && drive.IsOffTarget())
+        else if (AwaitsFirstTarget(entry, enabled, ecmAx_GetParam(net, axis).nMioFlags) &&
+                 drive.IsOffTarget())
         {
-            // It stays enabled without taking targets: the next one that it takes must be where it is.
             AxisPdo_SyncCommandToActual(net, axis);
         }
-        RefreshUnsentOutputs(block, entry);
     }
     flags.wasEnabled = enabled;
 }

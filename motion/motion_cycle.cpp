@@ -2,6 +2,7 @@
 
 #include "motion/axis_state.h"
 #include "motion/cycle_time.h"
+#include "motion/drive_objects.h"
 #include "motion/drive_position.h"
 #include "motion/drive_watch.h"
 #include "motion/motion_checks.h"
@@ -162,7 +163,7 @@ bool IsUnderWay(int32_t net, const AxisState& st)
 {
     const int32_t state = ecmAx_GetMotionState(net, st.nAxisNo);
     if (state == RAVO_STATE_VELOCITY)
-        return AxisPdoTable[st.nAxisNo].nTargVel != 0;
+        return AxisPdo_ReadTargetVelocity(net, st.nAxisNo) != 0; // the application writes it in the image
     if (st.nMode == AxisMode::Follower)
     {
         const AxisState* leader = FindGearing(net, st).leader;

@@ -24,6 +24,7 @@ int32_t Launch(int32_t net, AxisState& st, AxisMot& job)
     const AxisParam& param = ecmAx_GetParam(net, st.nAxisNo);
     if (param.nSensCfg.enabled)
         ecmMot_SensorArm(net, st.nAxisNo);
+    st.fCmdVel = 0; // or a stop at the first step would decelerate from the speed of the motion before
     st.nMotFlags.stopping = false;
     st.nMotFlags.syncWait = param.IsEnable != 0;
     st.nMotFlags.startPending = true;

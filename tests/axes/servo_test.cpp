@@ -118,6 +118,22 @@ TEST_P(Servo, NeedsADriveInOpWithBothPositions)
     EXPECT_CALL_GIVES(ecmSxCtl_ResetAlm(kNet, 0, &err), 0, -20280);
 }
 
+TEST_P(Servo, GoesOffAndIsResetWhileAnotherSlaveIsMissing)
+{
+    StartEnabled({0, 0});
+    segment[2].Unplug();
+    Cycles(1000);
+    EXPECT_NE(ecmSxCtl_SetSvon(kNet, 0, 0, &err), 0U);
+    Cycles(3);
+    EXPECT_FALSE(Drive(0).IsEnabled());
+
+    Drive(0).RaiseFault();
+    Cycles(3);
+    EXPECT_TRUE(Completes(ecmSxCtl_ResetAlm(kNet, 0, &err)));
+    EXPECT_FALSE(HasFlag(0, RAVO_FLAG_FAULT));
+    EXPECT_CALL_GIVES(ecmSxCtl_SetSvon(kNet, 0, 1, &err), 0, -20280);
+}
+
 TEST_P(Servo, AFaultEndsAMoveAndAResetMakesTheAxisUsableAgain)
 {
     StartEnabled({0});

@@ -109,6 +109,45 @@ TEST_P(Stops, AxesStayStoppedAfterTheNetworkHasLeftOp)
     }
 }
 
+TEST_P(Stops, AnAxisInVelocityOrTorqueModeDoesNotRunOnEither)
+{
+    constexpr uint32_t kTargetTorque = 3;
+    constexpr uint32_t kTargetVelocity = 9;
+    StartDrives({0});
+    for (const auto& [mode, target] : {std::pair{9, kTargetVelocity}, {10, kTargetTorque}})
+    {
+        ecmSxCfg_SetOperMode(kNet, 0, mode, &err);
+        ServoOn(0);
+        ecNet_OutPDO_SetData_W(kNet, target, 900, &err);
+        ASSERT_FALSE(StandsStill(0));
+
+        ecNet_SetAlState(kNet, 0, RAVO_AL_SAFE_OP, &err);
+        Cycles(20);
+        ecNet_SetAlState(kNet, 0, RAVO_AL_OP, &err);
+        EXPECT_EQ(StateOf(0), -21055) << mode;
+        ServoOn(0);
+        EXPECT_TRUE(StandsStill(0)) << mode;
+    }
+}
+
+TEST_P(Stops, ADriveComesBackToOpWithoutItsOldEnableCommand)
+{
+    StartDrives({0});
+    for (const bool powerLost : {false, true})
+    {
+        ServoOn(0);
+        JogAtWorkSpeed(0, 1);
+        if (powerLost)
+            segment[1].PowerCycle();
+        else
+            segment[1].DropTo(sim::kSafeOp);
+
+        ASSERT_TRUE(Eventually([&] { return segment[1].State() == sim::kOp; }));
+        EXPECT_EQ(segment[1].ReceivedOutputs().at(0), 0x06) << powerLost;
+        Cycles(1000);
+    }
+}
+
 TEST_P(Stops, AMoveStartedOutOfOpFailsAndDoesNotRunLater)
 {
     StartEnabled({0});

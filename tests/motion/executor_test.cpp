@@ -223,6 +223,22 @@ TEST(Limits, HoldForMovesOfOneCycleAndInTheFinalDeceleration)
     EXPECT_EQ(ecmAx_GetMotionState(kNet, 1), 0);
 }
 
+TEST(Limits, AreNotEnteredWithTheSpeedOfTheMotionBefore)
+{
+    CoreRig rig(1);
+    ecmAx_SetMioProp(kNet, 0, RAVO_MIO_DECEL_ON_LIMIT, 1);
+    rig.SetInput<uint32_t>(0, 0x60FD, 0x1);
+    rig.Jog(0, 1);
+    rig.Cycle(300);
+    const int32_t turnedAt = rig.Target(0);
+
+    ecmMot_StopCmd(kNet, 0, true);
+    rig.Jog(0, -1);
+    rig.Cycle(300);
+    EXPECT_EQ(rig.Reported(0), -21053);
+    EXPECT_EQ(rig.Target(0), turnedAt);
+}
+
 TEST(Limits, InTorqueModeGoByTheSignOfTheTorque)
 {
     CoreRig rig(1);
@@ -302,9 +318,9 @@ TEST(Interruption, ADriveCountsAsInOpOnlyWhileTheStackSaysSoToo)
     // The exchange before OP was short, which says nothing about the next; one in OP does.
     ec_slave_table[1].state = 8;
     MotionCycle(kNet, false);
-    EXPECT_TRUE(AxisPdo_IsInOp(kNet, 0));
+    EXPECT_TRUE(AxisPdo_IsExchanging(kNet, 0));
     MotionCycle(kNet, false);
-    EXPECT_FALSE(AxisPdo_IsInOp(kNet, 0));
+    EXPECT_FALSE(AxisPdo_IsExchanging(kNet, 0));
 }
 
 TEST(Interruption, ADriveThatDroppedOutIsNotToldToEnableAgain)
@@ -326,23 +342,32 @@ TEST(Interruption, ADriveThatDroppedOutIsNotToldToEnableAgain)
     {
         SCOPED_TRACE(c.alState);
         CoreRig rig(1);
-        std::array<uint8_t, 13> onTheWire{0xF};
-        ec_slave_table[1].outputs = onTheWire.data();
-        ec_slave_table[1].output_bytes = onTheWire.size();
         rig.SetAlState(1, c.alState);
         rig.SetInput<uint16_t>(0, 0x6041, c.statusword);
         rig.SetInput<int32_t>(0, 0x6064, 900);
         MotionCycle(kNet, c.alState == 8);
-        ec_slave_table[1].outputs = nullptr;
 
         EXPECT_EQ(rig.Output<uint16_t>(0, 0x6040), c.controlword);
         EXPECT_EQ(rig.Target(0), c.target);
-        if (c.alState != 8)
-        {
-            EXPECT_EQ(LoadLe<uint16_t>(onTheWire), c.controlword);
-            EXPECT_EQ(LoadLe<int32_t>(onTheWire, 2), c.target);
-        }
     }
+}
+
+TEST(Interruption, ADriveThatIsSlowToEnableFindsItsTargetWhereItsShaftIs)
+{
+    CoreRig rig(CoreRig::Drives(1));
+    rig.scripted[0] = true;
+    rig.SetInput<uint16_t>(0, 0x6041, CoreRig::kDisabled);
+    rig.ServoOn(0);
+    rig.SetInput<int32_t>(0, 0x6064, 900);
+    rig.Cycle();
+    EXPECT_EQ(rig.Output<uint16_t>(0, 0x6040), 0xF);
+    EXPECT_EQ(rig.Target(0), 900);
+
+    // A dry run, with a drive that has no power, goes where it is told.
+    ecmAx_SetMioProp(kNet, 0, RAVO_MIO_IGNORE_SERVO_OFF, 1);
+    rig.Move(0, 5000, true);
+    EXPECT_EQ(rig.RunToRest(0), 0);
+    EXPECT_EQ(rig.Command(0), 5000);
 }
 
 TEST(Executor, NeitherAllocatesNorFreesWithAllAxesMovingAndStopping)
