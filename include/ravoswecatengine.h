@@ -757,9 +757,11 @@ RAVO_API uint32_t ecNet_GetPdoTimeout(int32_t netId, int32_t* pErr);
  * Switches the servo on, unless the low byte of `IsOn` is 0. That takes some 30 ms and makes the command
  * position follow the shaft, so the drive does not jump; wait for RAVO_FLAG_SERVO_ON before moving. A drive
  * that is not ready within 3 s is given up. Off is done at once, and takes back an on that is still queued.
+ * Where RAVO_MIO_IGNORE_SERVO_OFF allows an on during a move, the move goes the distance that it has left
+ * from where the shaft is, and so misses its target by what the drive had not followed.
  * Result: an index.
- * Errors: RAVO_ERR_DRIVE_NOT_READY; RAVO_ERR_SERVO_IN_MOTION; RAVO_ERR_NOT_MAPPED for on in position mode
- * without a target position and an actual position in the process data.
+ * Errors: RAVO_ERR_DRIVE_NOT_READY, for on also while any slave misses the cycle; RAVO_ERR_SERVO_IN_MOTION;
+ * RAVO_ERR_NOT_MAPPED for on in position mode without a target and an actual position in the process data.
  */
 RAVO_API uint32_t ecmSxCtl_SetSvon(int32_t netId, uint32_t Axis, int32_t IsOn, int32_t* pErr);
 
@@ -988,7 +990,9 @@ RAVO_API uint8_t ecmSxCfg_GetSyncOtherEnv(int32_t netId, uint32_t Axis, uint32_t
 
 /*
  * While `IsEnable` is not 0, the axis's starts wait in RAVO_STATE_WAITING for that condition. With
- * `IsOneShot` the setting switches itself off when the condition is first met. Result: an index.
+ * `IsOneShot` the setting switches itself off when the condition is first met. Switching it off starts
+ * nothing: a motion that waits already goes on waiting until ecmSxMot_Stop ends it.
+ * Result: an index.
  */
 RAVO_API uint32_t ecmSxCfg_SetSyncOtherEnable(int32_t netId, uint32_t Axis, uint8_t IsEnable,
                                               uint8_t IsOneShot, int32_t* pErr);
@@ -1013,7 +1017,8 @@ RAVO_API uint8_t ecmSxCfg_GetSoftLimit(int32_t netId, uint32_t Axis, uint32_t* I
 
 /*
  * Ring mode, at first off, is for an axis that turns without end: its positions read from 0 up to `PosRange`
- * (at first 100,000), and a move to a position goes the way round that `DirMode` (RAVO_RING_) says.
+ * (at first 100,000), and a move to a position goes the way round that `DirMode` (RAVO_RING_) says. A
+ * position outside the ring adds turns only in a direction that the mode fixes, and is folded otherwise.
  * Result: a flag.
  * Errors: RAVO_ERR_ARGUMENT for a range of 0 or less, or an unknown mode.
  */

@@ -61,7 +61,7 @@ struct HomeParam
 
 struct AxisParam
 {
-    SpdPatt Patt{0, 100'000, 0, 400'000, 400'000, 0.34F, kSpdModeSCurve};
+    SpdPatt Patt{0, 100'000, 0, 400'000, 400'000, 0.34F, RAVO_SPEED_S_CURVE};
     float fSpeedRatio = 1; // of VWork, at every start
     float MinAccTime = 0.02F;
     float MinDecTime = 0.02F;

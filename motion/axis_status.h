@@ -29,8 +29,7 @@ inline uint16_t _ecmSxSt_GetDI(int32_t netId, uint32_t axis) noexcept
     return ReadStatus<uint16_t>(netId, axis, RAVO_STATUS_INPUTS);
 }
 
-// A motion state or a stop reason. In a fault RAVO_ERR_ALARM, and only then `driveError` gets the drive's
-// code.
+// A motion state or a stop reason; or RAVO_ERR_ALARM, and only then `driveError` gets the drive's code.
 inline int32_t _ecmSxSt_GetMotState(int32_t netId, uint32_t axis, int32_t* driveError = nullptr) noexcept
 {
     // One access, since the flags say what the state means.

@@ -12,18 +12,18 @@ namespace ravo
 {
 
 // How long a command may stay in the queue.
-inline constexpr uint16_t kCmdTimeoutMs = 3000;
+constexpr uint16_t kCmdTimeoutMs = 3000;
 
 // Bits of CmdHead::nFlags.
-inline constexpr uint32_t kCmdAccepted = 1U << 1;
-inline constexpr uint32_t kCmdDone = 1U << 2;
-inline constexpr uint32_t kCmdKeep = 1U << 7; // stays in the queue when done
-inline constexpr int kCmdCallerValueShift = 16;
+constexpr uint32_t kCmdAccepted = 1U << 1;
+constexpr uint32_t kCmdDone = 1U << 2;
+constexpr uint32_t kCmdKeep = 1U << 7; // stays in the queue when done
+constexpr int kCmdCallerValueShift = 16;
 
 // Bits of PciCmd::nStepWord.
-inline constexpr uint32_t kStepIndexMask = 0xFF;
-inline constexpr uint32_t kStepSubStateMask = 0xF00;
-inline constexpr uint32_t kStepDone = 1U << 12;
+constexpr uint32_t kStepIndexMask = 0xFF;
+constexpr uint32_t kStepSubStateMask = 0xF00;
+constexpr uint32_t kStepDone = 1U << 12;
 
 struct CmdHead
 {

@@ -166,43 +166,43 @@ struct Command
     WhenLinked whenLinked = WhenLinked::Send;
 };
 
-inline constexpr Command<MioPropArgs> kCmdSetMioProp{100, WhenLinked::Drop};
-inline constexpr Command<MioPropArgs> kCmdGetMioProp{101};
-inline constexpr Command<SpeedPattArgs> kCmdSetSpeedPatt{102, WhenLinked::Drop};
-inline constexpr Command<SpeedPattArgs> kCmdGetSpeedPatt{103};
-inline constexpr Command<RatioArgs> kCmdSetJerkRatio{104, WhenLinked::Drop};
-inline constexpr Command<RatioArgs> kCmdGetJerkRatio{105};
-inline constexpr Command<SyncEnvArgs> kCmdSetSyncOtherEnv{108};
-inline constexpr Command<SyncEnvArgs> kCmdGetSyncOtherEnv{109};
-inline constexpr Command<SyncEnableArgs> kCmdSetSyncOtherEnable{110};
-inline constexpr Command<SyncEnableArgs> kCmdGetSyncOtherEnable{111};
-inline constexpr Command<ValueArgs> kCmdSetUnitDist{112, WhenLinked::Drop};
-inline constexpr Command<ValueArgs> kCmdGetUnitDist{113};
-inline constexpr Command<ValueArgs> kCmdSetUnitSpeed{114, WhenLinked::Drop};
-inline constexpr Command<ValueArgs> kCmdGetUnitSpeed{115};
-inline constexpr Command<RatioArgs> kCmdSpeedRatio{120, WhenLinked::Drop};
-inline constexpr Command<MinTimeArgs> kCmdMinAccDecTime{121, WhenLinked::Drop};
-inline constexpr Command<RangeArgs> kCmdMastInp{122};
-inline constexpr Command<SvonArgs> kCmdSetSvon{130};
-inline constexpr Command<AxisArgs> kCmdResetAlm{132};
-inline constexpr Command<JogArgs> kCmdVMoveStart{160};
-inline constexpr Command<ValueArgs> kCmdMoveStart{161, WhenLinked::Drop};
-inline constexpr Command<ValueArgs> kCmdMoveToStart{162, WhenLinked::Drop};
-inline constexpr Command<StopArgs> kCmdStop{166};
-inline constexpr Command<SetCountArgs> kCmdSetCount{167};
-inline constexpr Command<GetCountArgs> kCmdGetCount{168};
-inline constexpr Command<SlvEnvArgs> kCmdSetSlvEnv{350};
-inline constexpr Command<SlvEnvArgs> kCmdGetSlvEnv{351};
-inline constexpr Command<AxisArgs> kCmdStartSlv{352};
-inline constexpr Command<AxisArgs> kCmdStopSlv{353};
-inline constexpr Command<RingByteArgs> kCmdRingEnable{680};
-inline constexpr Command<RangeArgs> kCmdRingPosRange{681};
-inline constexpr Command<RingByteArgs> kCmdRingDirMode{682};
-inline constexpr Command<OperModeArgs> kCmdOperMode{690, WhenLinked::Drop};
-inline constexpr Command<SoftLimitArgs> kCmdSoftLimit{697};
+constexpr Command<MioPropArgs> kCmdSetMioProp{100, WhenLinked::Drop};
+constexpr Command<MioPropArgs> kCmdGetMioProp{101};
+constexpr Command<SpeedPattArgs> kCmdSetSpeedPatt{102, WhenLinked::Drop};
+constexpr Command<SpeedPattArgs> kCmdGetSpeedPatt{103};
+constexpr Command<RatioArgs> kCmdSetJerkRatio{104, WhenLinked::Drop};
+constexpr Command<RatioArgs> kCmdGetJerkRatio{105};
+constexpr Command<SyncEnvArgs> kCmdSetSyncOtherEnv{108};
+constexpr Command<SyncEnvArgs> kCmdGetSyncOtherEnv{109};
+constexpr Command<SyncEnableArgs> kCmdSetSyncOtherEnable{110};
+constexpr Command<SyncEnableArgs> kCmdGetSyncOtherEnable{111};
+constexpr Command<ValueArgs> kCmdSetUnitDist{112, WhenLinked::Drop};
+constexpr Command<ValueArgs> kCmdGetUnitDist{113};
+constexpr Command<ValueArgs> kCmdSetUnitSpeed{114, WhenLinked::Drop};
+constexpr Command<ValueArgs> kCmdGetUnitSpeed{115};
+constexpr Command<RatioArgs> kCmdSpeedRatio{120, WhenLinked::Drop};
+constexpr Command<MinTimeArgs> kCmdMinAccDecTime{121, WhenLinked::Drop};
+constexpr Command<RangeArgs> kCmdMastInp{122};
+constexpr Command<SvonArgs> kCmdSetSvon{130};
+constexpr Command<AxisArgs> kCmdResetAlm{132};
+constexpr Command<JogArgs> kCmdVMoveStart{160};
+constexpr Command<ValueArgs> kCmdMoveStart{161, WhenLinked::Drop};
+constexpr Command<ValueArgs> kCmdMoveToStart{162, WhenLinked::Drop};
+constexpr Command<StopArgs> kCmdStop{166};
+constexpr Command<SetCountArgs> kCmdSetCount{167};
+constexpr Command<GetCountArgs> kCmdGetCount{168};
+constexpr Command<SlvEnvArgs> kCmdSetSlvEnv{350};
+constexpr Command<SlvEnvArgs> kCmdGetSlvEnv{351};
+constexpr Command<AxisArgs> kCmdStartSlv{352};
+constexpr Command<AxisArgs> kCmdStopSlv{353};
+constexpr Command<RingByteArgs> kCmdRingEnable{680};
+constexpr Command<RangeArgs> kCmdRingPosRange{681};
+constexpr Command<RingByteArgs> kCmdRingDirMode{682};
+constexpr Command<OperModeArgs> kCmdOperMode{690, WhenLinked::Drop};
+constexpr Command<SoftLimitArgs> kCmdSoftLimit{697};
 
 // Codes from here on are refused.
-inline constexpr uint16_t kCmdCodeLimit = 1022;
+constexpr uint16_t kCmdCodeLimit = 1022;
 
 // Whether the command starts a jog or a move.
 constexpr bool IsStartCode(uint16_t code) noexcept

@@ -222,7 +222,7 @@ int32_t ecmCmd_OperMode(int32_t net, OperModeArgs& args) noexcept
         return mode.error();
     }
 
-    if (const int32_t error = AxisPdo_SetMode(net, args.axis, args.mode); error != RAVO_OK)
+    if (const int32_t error = AxisPdo_SetMode(net, args.axis, args.mode))
         return error;
     if (IgnoresPosition(args.mode))
     {

@@ -160,7 +160,7 @@ Outcome AcceptStart(const PciCmd& cmd, const Args& args)
     const AxisParam& param = ecmAx_GetParam(net, args.axis);
     QueuedStart<Args> start{args, param.Patt};
     start.patt.VWork *= param.fSpeedRatio;
-    if (const int32_t error = ecmMot_CheckStart(net, args.axis, start.patt); error != RAVO_OK)
+    if (const int32_t error = ecmMot_CheckStart(net, args.axis, start.patt))
         return error;
 
     CmdHead head = cmd.Head;
@@ -200,10 +200,10 @@ Outcome ecmCmd_SetSvon(PciCmd& cmd, const SvonArgs& args, bool firstCall) noexce
     ecmAx_GetState(net, args.axis).nMotFlags.inpWait = false;
 
     const uint16_t status = AxisPdo_GetStatusword(net, args.axis).value_or(0);
-    if (const int32_t error = CheckServoSwitch(net, args, status); error != RAVO_OK)
+    if (const int32_t error = CheckServoSwitch(net, args, status))
         return error;
     // An unmapped controlword would leave the servo as it is without anyone being told.
-    if (const int32_t error = AxisPdo_GetControlword(net, args.axis).error(); error != RAVO_OK)
+    if (const int32_t error = AxisPdo_GetControlword(net, args.axis).error())
         return error;
     AxisPdo_ClaimOutputs(net, args.axis);
 

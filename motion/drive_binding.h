@@ -1,12 +1,5 @@
-// Which slave is which axis. The motion core is started, under MotionLock(), with
-//
-//     AxisPdo_MarkDrives(net);
-//     AxisPdo_Reset();
-//     AxisPdo_BuildMap(net);
-//     ecmMot_InitNet(net);
-//     AxisPdo_PublishAxes(net);
-//
-// and, once the lock is released, AxisPdo_ReportUnbound(net). AxisPdo_WithdrawAxes ends it.
+// Which slave is which axis. InitMotionForNet binds them and StopMotion withdraws them, both in
+// motion_task.cpp. Under MotionLock(), but for the report.
 #pragma once
 
 #include <cstdint>

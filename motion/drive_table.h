@@ -107,9 +107,8 @@ struct AxisPdoEntry
     {
         uint8_t mode = RAVO_OPER_MODE_POSITION; // as last set, not as the drive reports it
         uint16_t slave = kNoSlave;
-        int8_t direction = 0; // of the last change of the actual position
-        bool servoOnWaiting =
-            false; // for operation enabled; the command follows the actual position meanwhile
+        int8_t direction = 0;        // of the last change of the actual position
+        bool servoOnWaiting = false; // until operation is enabled, the command follows the shaft
     };
 
     struct Flags

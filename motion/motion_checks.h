@@ -1,5 +1,5 @@
-// What the executor checks on an axis in every cycle: its limits and its drive, the stop sensor, and the
-// condition that it waits for on another axis. Under MotionLock().
+// What the executor checks on an axis in every cycle: its limits, its drive, and the condition that it waits
+// for on another axis. Under MotionLock().
 #pragma once
 
 #include <cstdint>

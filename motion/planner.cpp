@@ -49,7 +49,7 @@ public:
         for (ProfSect& sect : std::span(m_sects.data(), m_count))
             sect.fCorr = (dist - sum) * sect.fDist / sum;
 
-        // The executor ends the cruise once no more than this is left, so it must not overstate the ramp.
+        // After a stop sensor's edge the cruise ends once this much is left: it must not overstate the ramp.
         decelDist = std::min(decelDist, decelDist * dist / sum);
     }
 
@@ -67,7 +67,7 @@ enum class Stage
 
 Stage StageOf(const SpdPatt& patt, double outerSpeed, bool rises)
 {
-    if (patt.SpdMode == kSpdModeConstant || ecmMath_FuzzyEq(outerSpeed, patt.VWork) ||
+    if (patt.SpdMode == RAVO_SPEED_CONSTANT || ecmMath_FuzzyEq(outerSpeed, patt.VWork) ||
         IsNearZero(rises ? patt.Acc : patt.Dec))
         return Stage::None;
     return rises ? Stage::Rise : Stage::Fall;
@@ -176,7 +176,7 @@ struct Trapezoid
 
 Trapezoid QuickestMove(const SpdPatt& patt, double dist)
 {
-    const bool hasRamps = patt.SpdMode == kSpdModeTrapezoid || patt.SpdMode == kSpdModeSCurve;
+    const bool hasRamps = patt.SpdMode == RAVO_SPEED_TRAPEZOID || patt.SpdMode == RAVO_SPEED_S_CURVE;
     const auto usable = [&](double rate)
     { return hasRamps && !IsNearZero(rate) ? std::min(rate, kInstantRate) : kInstantRate; };
     return {patt, usable(patt.Acc), usable(patt.Dec), dist};
@@ -207,7 +207,7 @@ Ramp BuildExactRamp(const SpdPatt& patt, double vFrom, double vTo, double second
 Profile PlanToFit(const PlanLimits& limits, const SpdPatt& patt, double dist, int16_t dir)
 {
     Trapezoid fit = QuickestMove(patt, dist);
-    if (patt.SpdMode != kSpdModeConstant && MinTimesApply(limits, fit.vPeak))
+    if (patt.SpdMode != RAVO_SPEED_CONSTANT && MinTimesApply(limits, fit.vPeak))
     {
         const auto slowed = [&](double rate, double minTime)
         { return minTime > kShortestRampTime ? std::min(rate, fit.vPeak / minTime) : rate; };

@@ -16,7 +16,7 @@ namespace
 // A profile that runs out within this share of its last step from the end has arrived.
 constexpr double kArrivalShare = 0.2;
 
-enum class Outcome
+enum class Progress
 {
     Running,
     Arrived, // on the job's end position
@@ -39,36 +39,36 @@ double RoundingOf(const AxisMot& job)
 }
 
 // The last section is over, `left` short of the end.
-Outcome RunOut(const AxisState& st, AxisMot& job, ProfSect& last, double step, double left)
+Progress RunOut(const AxisState& st, AxisMot& job, ProfSect& last, double step, double left)
 {
     if (!job.nIsPosMove)
-        return Outcome::Halted;
+        return Progress::Halted;
 
     // The last steps of a ramp to rest can be smaller than the rounding that a long move has summed up.
     const double oneCount = std::abs(ToUser(1, AxisPdoTable[st.nAxisNo].fPosScale));
     if (left < kArrivalShare * std::abs(step) || left <= oneCount + RoundingOf(job))
-        return Outcome::Arrived;
+        return Progress::Arrived;
 
     // Only a sensor puts the end that far beyond the plan. The axis goes on while the section still moves it.
     if (st.nMotFlags.stopping || StepOf(last, last.nElapsed + 1) == 0)
-        return Outcome::Halted;
+        return Progress::Halted;
     ++last.nCycles;
     ProfSectList_SetCursor(job.Sects, ProfSectList_Tail(job.Sects));
-    return Outcome::Running;
+    return Progress::Running;
 }
 
 // Judges a step just made from st.fCmdPos, and moves the cursor on when the section is over.
-Outcome Advance(const AxisState& st, AxisMot& job, ProfSect& sect, double step)
+Progress Advance(const AxisState& st, AxisMot& job, ProfSect& sect, double step)
 {
     if (sect.nCycles == kEndlessCycles)
-        return Outcome::Running;
+        return Progress::Running;
 
     const double left = (job.fEndPos - (st.fCmdPos + step)) * sect.nDir;
     if (job.nIsPosMove && left <= 0)
     {
         // A sensor can put the end behind the axis, which then stops and does not jump back.
         const bool endWasAhead = (job.fEndPos - st.fCmdPos) * sect.nDir >= 0;
-        return endWasAhead ? Outcome::Arrived : Outcome::Halted;
+        return endWasAhead ? Progress::Arrived : Progress::Halted;
     }
 
     // A planned cruise has its exact length; one that a sensor has ended must find its own.
@@ -77,7 +77,7 @@ Outcome Advance(const AxisState& st, AxisMot& job, ProfSect& sect, double step)
         sect.nCycles = sect.nElapsed;
 
     if (sect.nElapsed < sect.nCycles || ProfSectList_Next(job.Sects) != nullptr)
-        return Outcome::Running;
+        return Progress::Running;
     return RunOut(st, job, sect, step, left);
 }
 
@@ -114,13 +114,13 @@ double ecmMot_ProfileStep(int32_t net, AxisState& st) noexcept
 
     double speed = 0;
     const double step = StepOf(*sect, ++sect->nElapsed, &speed);
-    const Outcome outcome = Advance(st, job, *sect, step);
-    if (outcome == Outcome::Running || KeepsRunning(net, st, job, *sect))
+    const Progress progress = Advance(st, job, *sect, step);
+    if (progress == Progress::Running || KeepsRunning(net, st, job, *sect))
     {
         st.fCmdPos += step;
         return speed;
     }
-    st.fCmdPos = outcome == Outcome::Arrived ? job.fEndPos : st.fCmdPos + step;
+    st.fCmdPos = progress == Progress::Arrived ? job.fEndPos : st.fCmdPos + step;
     ecmMot_Finish(st);
     return 0;
 }

@@ -55,9 +55,9 @@ Ramp BuildRamp(const RampTypes& types, uint8_t type, double vFrom, double vTo, d
     const double dv = vTo - vFrom;
     const double acc = std::copysign(rate, dv);
     const double duration = dv / acc;
-    if (type == kSpdModeTrapezoid)
+    if (type == RAVO_SPEED_TRAPEZOID)
         add(types.linear, duration, vFrom, acc, 0);
-    if (type != kSpdModeSCurve)
+    if (type != RAVO_SPEED_S_CURVE)
         return ramp;
 
     const double share = r > 0 ? std::min<double>(r, 1) : 0;

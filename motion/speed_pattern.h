@@ -1,25 +1,22 @@
 // The speeds and rates with which an axis jogs and moves, in its user units per second (squared).
 #pragma once
 
+#include "ravoswecatengine.h"
+
 #include <cstdint>
 
 namespace ravo
 {
-
-// Values of SpdPatt::SpdMode. Any other value builds no ramps.
-constexpr uint8_t kSpdModeConstant = 0;
-constexpr uint8_t kSpdModeTrapezoid = 1;
-constexpr uint8_t kSpdModeSCurve = 2;
 
 struct SpdPatt
 {
     double VIni = 0;
     double VWork = 0;
     double VEnd = 0;
-    double Acc = 0;           // 0: the speed rises in one step
-    double Dec = 0;           // 0: the speed falls in one step
-    float fConstAccShare = 0; // the part of an S-curve ramp that has no jerk: 1 - jerk ratio
-    uint8_t SpdMode = kSpdModeConstant;
+    double Acc = 0;                        // 0: the speed rises in one step
+    double Dec = 0;                        // 0: the speed falls in one step
+    float fConstAccShare = 0;              // the part of an S-curve ramp that has no jerk: 1 - jerk ratio
+    uint8_t SpdMode = RAVO_SPEED_CONSTANT; // one that is none of RAVO_SPEED_ builds no ramps
 };
 
 // Far beyond any drive, and low enough that no square or product in the planner overflows.
