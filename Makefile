@@ -1,7 +1,7 @@
 # A thin front to the CMake presets. Every command first installs the packages that it lacks.
 JOBS ?= $(shell nproc)
 
-.PHONY: demo test test-windows sanitize lint clean
+.PHONY: demo test test-windows sanitize lint bench clean
 
 # $(call build,<preset>) and $(call check,<preset>), which also runs the tests.
 build = cmake --preset $(1) && cmake --build --preset $(1) --parallel $(JOBS)
@@ -29,6 +29,11 @@ lint:
 	scripts/install-deps lint
 	cmake --preset release
 	scripts/lint --jobs $(JOBS)
+
+bench:
+	scripts/install-deps bench
+	$(call build,release) --target measure
+	bench/run
 
 clean:
 	rm -rf build
