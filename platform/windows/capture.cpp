@@ -13,6 +13,11 @@ constexpr int kOpenFlags =
     PCAP_OPENFLAG_PROMISCUOUS | PCAP_OPENFLAG_NOCAPTURE_LOCAL | PCAP_OPENFLAG_MAX_RESPONSIVENESS;
 constexpr int kReadAtOnce = -1;
 
+bool RunsUnderWine()
+{
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 } // namespace
 
 pcap* Capture::OpenDevice(const char* device) noexcept
@@ -23,7 +28,9 @@ pcap* Capture::OpenDevice(const char* device) noexcept
 
 WaitHandle Capture::WaitHandleOf(pcap* handle) noexcept
 {
-    const HANDLE event = pcap_getevent(handle);
+    // Wine's own capture library has no event, and ends the process that asks for it.
+    static const bool underWine = RunsUnderWine();
+    const HANDLE event = underWine ? nullptr : pcap_getevent(handle);
     if (event == nullptr || event == INVALID_HANDLE_VALUE)
         return WaitHandle::None;
     return static_cast<WaitHandle>(reinterpret_cast<intptr_t>(event));
