@@ -1,7 +1,7 @@
 # A thin front to the CMake presets. Every command first installs the packages that it lacks.
 JOBS ?= $(shell nproc)
 
-.PHONY: demo test test-windows sanitize lint bench clean
+.PHONY: demo test test-windows test-wine-wire sanitize lint bench clean
 
 # $(call build,<preset>) and $(call check,<preset>), which also runs the tests.
 build = cmake --preset $(1) && cmake --build --preset $(1) --parallel $(JOBS)
@@ -19,6 +19,16 @@ test:
 test-windows:
 	scripts/install-deps windows
 	$(call check,windows)
+
+# Not part of CI: a round trip through Wine's wpcap.dll comes too close to the stack's time-outs.
+test-wine-wire:
+	scripts/install-deps demo windows
+	$(call build,release) --target ecat-sim
+	$(call build,windows) --target demo
+	WINEPATH=$(CURDIR)/build/windows scripts/with-segment -- \
+		scripts/run-windows --wire build/windows/examples/demo.exe ecat0 >build/windows/demo.out
+	grep '^==' build/windows/demo.out | tr -d '\r' | diff tests/examples/demo.expected -
+	@grep '^==' build/windows/demo.out
 
 sanitize:
 	scripts/install-deps test
