@@ -42,9 +42,11 @@ inline Result<AddrEx> FindAddress(const BlockSide& side, uint32_t chan)
 inline Result<AddrEx> LocateChannel(const BlockSide& side, uint32_t chan)
 {
     const Result<AddrEx> address = FindAddress(side, chan);
-    if (address && address->Byte() >= kImageSize)
+    if (!address)
+        return Failure{address.error()};
+    if (address->Byte() >= kImageSize)
         return Failure{RAVO_ERR_IMAGE_OFFSET};
-    return address;
+    return *address; // a copy of the whole Result would go through memory, at twice the cost of the call
 }
 
 // Calls visit(image bit, length, position in the request) for the part of a request that each block holds.
