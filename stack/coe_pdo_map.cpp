@@ -71,7 +71,8 @@ public:
         CorrectTypes(layouts);
         for (size_t sm = kFirstSmBehindMailbox; sm < layouts.size(); ++sm)
         {
-            if (layouts[sm].type == kSmOutputs || layouts[sm].type == kSmInputs)
+            const uint8_t type = layouts[sm].type.value_or(kSmUnused);
+            if (type == kSmOutputs || type == kSmInputs)
                 layouts[sm].bits = AssignedBits(static_cast<uint16_t>(kFirstAssignObject + sm));
         }
         if (!m_whole)
