@@ -1,4 +1,5 @@
 // The ecGn_ exports: loading and unloading the engine, its adapters and its mode.
+#include "engine/al_change.h"
 #include "engine/bring_up.h"
 #include "engine/network.h"
 #include "engine/state/checks.h"
@@ -58,6 +59,9 @@ int32_t ecGn_UnloadDevices(int32_t* pErr)
 
     int32_t error = RAVO_OK;
     ecNet_SetAlState(theApp.m_curNetId, 0, kAlInit, &error);
+    // A recount of the adapters can take the number from a network that runs. Its outputs must not stay on.
+    if (error == RAVO_ERR_NETWORK)
+        _ecNet_ChangeAlState(0, kAlInit, nullptr);
     CloseNetwork();
     StopWatchThread();
     CloseOutputMutexes();

@@ -100,6 +100,16 @@ TEST_F(BringUp, CountsAtMostEightAdapters)
     sim::FailAdapterList("");
 }
 
+TEST_F(BringUp, TheUnloadStopsANetworkThatHasLostItsNumber)
+{
+    Start({sim::MakerModule(26, 8, 8)});
+    sim::FailAdapterList("no driver");
+    EXPECT_CALL_GIVES(ecGn_GetNumNetworks(&err), 0, 0);
+    sim::FailAdapterList("");
+    EXPECT_CALL_GIVES(ecGn_UnloadDevices(&err), 1, -20);
+    EXPECT_EQ(segment[1].State(), sim::kInit);
+}
+
 TEST_F(BringUp, AFailedScanLeavesNoCycleAndNoAdapterOpen)
 {
     sim::Segment crowd;
