@@ -34,7 +34,7 @@ bool Equal(ConstBytes left, ConstBytes right)
     return equal;
 }
 
-[[gnu::no_sanitize("thread")]] void ChangeBits(uint8_t& byte, uint8_t mask, uint8_t bits)
+[[gnu::no_sanitize_thread]] void ChangeBits(uint8_t& byte, uint8_t mask, uint8_t bits)
 {
     uint8_t seen = Peek<uint8_t>(&byte);
     while (!__atomic_compare_exchange_n(&byte, &seen, static_cast<uint8_t>((seen & ~mask) | (bits & mask)),

@@ -22,13 +22,13 @@ struct [[gnu::packed, gnu::may_alias]] Unaligned
 };
 
 template <class T>
-[[gnu::no_sanitize("thread")]] T Peek(const uint8_t* address) noexcept
+[[gnu::no_sanitize_thread]] T Peek(const uint8_t* address) noexcept
 {
     return reinterpret_cast<const volatile Unaligned<T>*>(address)->value;
 }
 
 template <class T>
-[[gnu::no_sanitize("thread")]] void Poke(uint8_t* address, T value) noexcept
+[[gnu::no_sanitize_thread]] void Poke(uint8_t* address, T value) noexcept
 {
     reinterpret_cast<volatile Unaligned<T>*>(address)->value = value;
 }
