@@ -112,6 +112,9 @@ bool Exchange(NetBlock& block)
     NoteTime(g_maxRecvUs, start, timeoutUs);
 
     g_wkc = wkc;
+    // The count may be whole again by the next watch pass, although a coupler has restarted in between.
+    if (wkc < g_expectedWKC && g_allInOp)
+        ec_group_table[g_group].check_state = true;
     return ec_processdata_complete() && wkc >= g_expectedWKC;
 }
 

@@ -47,6 +47,7 @@ public:
         const std::unique_lock noDownload(RepairLock(m_index), std::try_to_lock);
         if (!noDownload)
             return;
+        const std::scoped_lock noNewServices(RepairTurnstile(m_index));
         if (droppedOut)
             HandleDroppedOut();
         if (m_slave.lost)

@@ -180,7 +180,7 @@ struct EcGroup
     uint16_t input_segment_offset;
     uint16_t output_fmmu_count;
     uint16_t input_fmmu_count;
-    Relaxed<bool> check_state; // the watch thread's
+    Relaxed<bool> check_state; // asks the watch thread to look at the slaves
     std::array<uint32_t, kMaxSegments> segment_bytes;
 };
 

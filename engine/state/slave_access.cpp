@@ -10,6 +10,7 @@ namespace
 {
 
 Immortal<std::array<platform::Mutex, kSlaveRecords>> g_repairLocks;
+Immortal<std::array<platform::Mutex, kSlaveRecords>> g_repairTurnstiles;
 
 } // namespace
 
@@ -21,12 +22,21 @@ SlaveAccess::SlaveAccess(int32_t netId, uint16_t slave) noexcept : m_pass(g_serv
         return;
     // A block outlives its network: after a scan that failed, the stack knows none of its slaves.
     if (!m_pass || netId != theApp.m_curNetId || slave > ec_slave_count)
+    {
         m_error = RAVO_ERR_SLAVE;
+        return;
+    }
+    const std::scoped_lock afterRepair(RepairTurnstile(slave));
 }
 
 platform::Mutex& RepairLock(uint16_t slave) noexcept
 {
     return (*g_repairLocks)[slave];
+}
+
+platform::Mutex& RepairTurnstile(uint16_t slave) noexcept
+{
+    return (*g_repairTurnstiles)[slave];
 }
 
 } // namespace ravo

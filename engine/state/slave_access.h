@@ -36,4 +36,8 @@ private:
 // The watch thread repairs a slave only when it can take this lock at once. A firmware download holds it.
 platform::Mutex& RepairLock(uint16_t slave) noexcept;
 
+// The watch thread holds it during a repair, and every SlaveAccess begins by passing it. Locks need not be
+// fair, so calls that keep trying a dead slave could otherwise keep its repair waiting for ever.
+platform::Mutex& RepairTurnstile(uint16_t slave) noexcept;
+
 } // namespace ravo

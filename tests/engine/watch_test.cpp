@@ -1,3 +1,5 @@
+#include "common/bytes.h"
+#include "platform/thread.h"
 #include "tests/support/engine_fixture.h"
 
 #include <sstream>
@@ -117,6 +119,34 @@ TEST_F(Watch, AWholeNetworkComesBackAfterItsCableWasPulled)
     EXPECT_EQ(ecNet_GetAlState(kNet, &err), 0);
     adapter.Plug(segment);
     ExpectReturnToOp();
+}
+
+TEST_F(Watch, ACouplerThatRestartedBetweenTwoPassesIsNoticed)
+{
+    Start({sim::IoModule(8, 8), sim::Coupler(), sim::IoModule(8, 8)});
+    segment[2].PowerOff();
+    Cycles(10);
+    segment[2].PowerOn();
+    EXPECT_TRUE(Eventually([&] { return segment[2].State() == sim::kOp; }, 3s));
+}
+
+TEST_F(Watch, CallsThatKeepTryingASlaveDoNotHoldOffItsRepair)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    segment[2].PowerCycle();
+    std::atomic<bool> trying = true;
+    std::array<platform::Thread, 2> callers;
+    for (platform::Thread& caller : callers)
+    {
+        caller.Start("caller",
+                     [&]
+                     {
+                         for (uint32_t type = 0; trying;)
+                             ecSlv_ReadCoeSdo_A(kNet, 2, 0x1000, 0, 0, 4, BytesOf(type).data(), nullptr);
+                     });
+    }
+    EXPECT_TRUE(Eventually([&] { return segment[2].State() == sim::kOp; }, 3s));
+    trying = false;
 }
 
 TEST_F(Watch, AReconfigurationThatStopsShortIsNotReportedAsDone)
