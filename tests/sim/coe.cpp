@@ -74,6 +74,12 @@ std::vector<Coe::Download> Coe::Downloads() const
     return {m_downloads.begin(), m_downloads.end()};
 }
 
+void Coe::ClearDownloads()
+{
+    const auto lock = Lock();
+    m_downloads.clear();
+}
+
 Bytes Coe::ReceivedPdo(uint16_t number) const
 {
     const auto lock = Lock();

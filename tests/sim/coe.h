@@ -24,6 +24,7 @@ public:
 
     // The latest 4,096 downloads that were accepted.
     std::vector<Download> Downloads() const;
+    void ClearDownloads();
 
     // What the master last sent as this PDO, and what it gets when it asks for that one.
     Bytes ReceivedPdo(uint16_t number) const;

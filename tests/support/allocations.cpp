@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace
 {
@@ -36,7 +37,20 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 [[maybe_unused]] static const int g_hooked = __sanitizer_install_malloc_and_free_hooks(
     [](const volatile void*, size_t) { Count(); }, [](const volatile void*) {});
 
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+
+size_t ravo::test::HeapBytes() noexcept
+{
+    return __sanitizer_get_current_allocated_bytes();
+}
+
 #else
+
+size_t ravo::test::HeapBytes() noexcept
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
 
 // These stand in front of the C library's, for the shared libraries too.
 #pragma GCC visibility push(default)

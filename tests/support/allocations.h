@@ -16,4 +16,7 @@ size_t ThreadAllocations() noexcept;
 // By all threads.
 size_t ProcessAllocations() noexcept;
 
+// Allocated and not yet freed.
+size_t HeapBytes() noexcept;
+
 } // namespace ravo::test
