@@ -1,7 +1,10 @@
 # A thin front to the CMake presets. Every command first installs the packages that it lacks.
 JOBS ?= $(shell nproc)
+# 0 is a short search that is the same every time.
+FUZZ_SECONDS ?= 0
+SOAK_SECONDS ?= 600
 
-.PHONY: demo test test-windows test-wine-wire sanitize lint bench clean
+.PHONY: demo test test-windows test-wine-wire sanitize lint fuzz soak bench clean
 
 # $(call build,<preset>) and $(call check,<preset>), which also runs the tests.
 build = cmake --preset $(1) && cmake --build --preset $(1) --parallel $(JOBS)
@@ -44,6 +47,16 @@ bench:
 	scripts/install-deps bench
 	$(call build,release) --target measure
 	bench/run
+
+fuzz:
+	scripts/install-deps fuzz
+	$(call build,fuzz)
+	scripts/fuzz $(FUZZ_SECONDS)
+
+soak:
+	scripts/install-deps test
+	$(call build,release) --target soak_test
+	scripts/soak $(SOAK_SECONDS)
 
 clean:
 	rm -rf build
