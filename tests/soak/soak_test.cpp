@@ -71,6 +71,7 @@ protected:
         Cycles(kMirrorWakeUp);
         for (const auto& user : users)
             user->Check();
+        EXPECT_FALSE(HasFailure()) << "A failure on a user's thread comes without this trace.";
     }
 
     // Without what the simulator keeps for tests to look at.
