@@ -16,8 +16,9 @@ using platform::Clock;
 using platform::TimePoint;
 using platform::WaitHandle;
 
-// An answer that is all but here is not worth going to sleep for.
-constexpr auto kSpinTime = std::chrono::microseconds(10);
+// An answer that is all but here is not worth going to sleep for. No longer than that, since each look is a
+// system call under the lock that the cycle needs.
+constexpr auto kSpinTime = std::chrono::microseconds(2);
 
 // How often to look where no single handle tells of an arrival.
 constexpr auto kPollInterval = std::chrono::microseconds(100);
