@@ -35,11 +35,20 @@ constexpr Range LiveFields(size_t slave)
     return {record, record + offsetof(SlaveRecord, name)};
 }
 
-// The slave records and the maps in pieces; piece 200 is the maps.
-constexpr size_t kTablePieces = kSlaveRecords + 1;
+// The slave records and the maps in pieces. These are small, since a piece is never in the processor's cache.
+constexpr size_t kPieceSize = 1024;
+constexpr size_t PiecesOf(Range table)
+{
+    return (table.end - table.begin + kPieceSize - 1) / kPieceSize;
+}
+constexpr size_t kTablePieces = PiecesOf(kSlaves) + PiecesOf(kMaps);
+
 constexpr Range TablePiece(size_t piece)
 {
-    return piece < kSlaveRecords ? Range{LiveFields(piece).begin, LiveFields(piece + 1).begin} : kMaps;
+    const bool ofMaps = piece >= PiecesOf(kSlaves);
+    const Range table = ofMaps ? kMaps : kSlaves;
+    const size_t begin = table.begin + (ofMaps ? piece - PiecesOf(kSlaves) : piece) * kPieceSize;
+    return {begin, std::min(begin + kPieceSize, table.end)};
 }
 
 void Publish(const NetBlock& block, Bytes shared, Range range)
@@ -121,7 +130,7 @@ void Mirror::PublishTables(const NetBlock& block, Bytes shared) noexcept
     for (size_t slave = 0; slave <= lastSlave; ++slave)
         Publish(block, shared, LiveFields(slave));
 
-    // One piece in turn, so that even what a faulty peer wrote over is soon right again.
+    // One piece in turn, so that even what a faulty peer wrote over is right again in about two seconds.
     Publish(block, shared, TablePiece(m_nextRefresh));
     m_nextRefresh = (m_nextRefresh + 1) % kTablePieces;
 }

@@ -227,8 +227,10 @@ TEST_F(Mirroring, APeerSeesWhatAFullCopyWouldLeave)
     EXPECT_EQ(Read<uint32_t>(16 + 4 * kRecordSize + 100) - Read<uint32_t>(16 + 100), 2U);
     expectMirrored(kNet);
 
-    Write(16 + 150 * kRecordSize + 999, 1);
-    Cycles(300);
+    // Within the records, at their end, and at both ends of the maps.
+    for (const size_t offset : std::array<size_t, 4>{1'281'999, 1'708'015, 1'714'332, 1'719'531})
+        Write(offset, 0xEE);
+    Cycles(2000);
     expectMirrored(kNet);
 
     Scan(1);
