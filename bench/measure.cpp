@@ -151,7 +151,8 @@ void MeasureMemory(const Plan& plan)
     WithCallers(
         [&]
         {
-            // By then every thread has its stack, and the capture library has been round its ring.
+            // First every thread gets its stack, and the code that measures is paged in.
+            Report("first", ResidentMegabytes());
             std::this_thread::sleep_for(plan.Turn());
             Report("start", ResidentMegabytes());
             std::this_thread::sleep_for(plan.AllTurns());
