@@ -7,9 +7,9 @@ namespace
 
 // Sends `data`, and copies what came back into `answer` if a slave has worked on it.
 int32_t Exchange(EcNicPort& port, EcCommand command, uint16_t adp, uint16_t ado, ConstBytes data,
-                 Bytes answer, int32_t timeout) noexcept
+                 Bytes answer, int32_t timeout, bool fresh = false) noexcept
 {
-    const HeldIndex index(port);
+    const HeldIndex index(port, fresh);
     if (!index || !ec_dgram_setup(index.Frame(), command, *index, adp, ado, data))
         return kNoFrame;
 
@@ -41,6 +41,11 @@ int32_t ec_dgram_aprd(EcNicPort& port, uint16_t adp, uint16_t ado, Bytes data, i
 int32_t ec_dgram_fprd(EcNicPort& port, uint16_t adp, uint16_t ado, Bytes data, int32_t timeout) noexcept
 {
     return Exchange(port, EcCommand::Fprd, adp, ado, data, data, timeout);
+}
+
+int32_t ReadFresh(EcNicPort& port, uint16_t adp, uint16_t ado, Bytes data, int32_t timeout) noexcept
+{
+    return Exchange(port, EcCommand::Fprd, adp, ado, data, data, timeout, true);
 }
 
 int32_t ec_dgram_armw(EcNicPort& port, uint16_t adp, uint16_t ado, Bytes data, int32_t timeout) noexcept

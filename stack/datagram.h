@@ -61,6 +61,9 @@ inline bool WriteConfirmed(EcNicPort& port, uint16_t station, uint16_t reg, Cons
     return UntilAnswered([&] { return ec_dgram_fpwr(port, station, reg, data, timeout); }) > 0;
 }
 
+// An FPRD that would rather wait, up to 200 ms on a bad cable, than take the late answer to an earlier one.
+int32_t ReadFresh(EcNicPort& port, uint16_t adp, uint16_t ado, Bytes data, int32_t timeout) noexcept;
+
 // ---- Default forms
 
 inline int32_t ec_dgram_brd(uint16_t adp, uint16_t ado, Bytes data, int32_t timeout) noexcept

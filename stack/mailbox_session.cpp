@@ -179,8 +179,8 @@ int32_t MailboxSession::ReadOne(const EcTimer& timer) noexcept
 {
     EcMbxBuf& buffer = m_answer.Buffer();
     ec_mailbox_clear(buffer);
-    const int32_t wkc = ec_dgram_fprd(m_ctx.port, m_record.station_address, m_record.mbx_read_offset,
-                                      Slice(Bytes(buffer), 0, ReadLength()), kTimeoutSingleTry);
+    const int32_t wkc = ReadFresh(m_ctx.port, m_record.station_address, m_record.mbx_read_offset,
+                                  Slice(Bytes(buffer), 0, ReadLength()), kTimeoutSingleTry);
     if (wkc <= 0)
     {
         RequestRepeat(timer);

@@ -21,9 +21,15 @@ using platform::TimePoint;
 constexpr auto kAvoidTime = std::chrono::milliseconds(200);
 constexpr auto kRestTime = std::chrono::milliseconds(20);
 
+TimePoint RestsUntil(const EcIndexUse& use, bool fresh) noexcept
+{
+    const TimePoint rested = use.abandoned_at + kRestTime;
+    return fresh ? std::max(rested, use.fresh_abandoned_at + kAvoidTime) : rested;
+}
+
 // The free index next in turn, abandoned ones last. A doubled answer follows the first closely, so the index
 // used just before is the very last resort.
-std::optional<uint8_t> ChooseIndex(const EcNicPort& port) noexcept
+std::optional<uint8_t> ChooseIndex(const EcNicPort& port, bool fresh = false) noexcept
 {
     const TimePoint now = Clock::now();
     std::optional<uint8_t> best;
@@ -34,7 +40,7 @@ std::optional<uint8_t> ChooseIndex(const EcNicPort& port) noexcept
             continue;
         if (port.use[index].abandoned_at + kAvoidTime <= now)
             return index;
-        if (!best || port.use[index].abandoned_at < port.use[*best].abandoned_at)
+        if (!best || RestsUntil(port.use[index], fresh) < RestsUntil(port.use[*best], fresh))
             best = index;
     }
     return best;
@@ -66,6 +72,8 @@ void Release(EcNicPort& port, EcIndexUse& use) noexcept
 {
     if (use.unanswered != 0)
         use.abandoned_at = Clock::now();
+    if (std::exchange(use.fresh, false) && use.unanswered != 0)
+        use.fresh_abandoned_at = use.abandoned_at;
     use.unanswered = 0;
     use.by_service = false;
     if (std::exchange(port.index_wanted, false))
@@ -138,7 +146,7 @@ void ec_nic_clear_buf_states(std::array<EcBufState, kFrameIndexes>& states) noex
     states.fill(EcBufState::Empty);
 }
 
-std::optional<uint8_t> ec_nic_get_index(EcNicPort& port) noexcept
+std::optional<uint8_t> ec_nic_get_index(EcNicPort& port, bool fresh) noexcept
 {
     // Only the first in the queue waits for an index, and nobody overtakes it. The wait ends, since every
     // index is held under some time-out.
@@ -150,11 +158,14 @@ std::optional<uint8_t> ec_nic_get_index(EcNicPort& port) noexcept
             const std::scoped_lock lock(port.rx_lock);
             if (!port.events)
                 return std::nullopt;
-            if (const auto index = ServicesHaveRoom(port) ? ChooseIndex(port) : std::nullopt)
+            if (const auto index = ServicesHaveRoom(port) ? ChooseIndex(port, fresh) : std::nullopt)
             {
-                usableAt = port.use[*index].abandoned_at + kRestTime;
+                usableAt = RestsUntil(port.use[*index], fresh);
                 if (usableAt <= Clock::now())
+                {
+                    port.use[*index].fresh = fresh;
                     return Allocate(port, *index, true);
+                }
             }
             port.index_wanted = true;
         }

@@ -57,6 +57,8 @@ struct EcIndexUse
     bool blocked = false;             // its waiter sleeps and must be woken
     uint32_t unanswered = 0;          // frames that were sent with it and may still come back
     platform::TimePoint abandoned_at; // when it was last freed with such a frame
+    bool fresh = false;               // see ec_nic_get_index
+    platform::TimePoint fresh_abandoned_at;
 };
 
 struct EcPortEvents
@@ -94,8 +96,9 @@ void ec_nic_close(EcNicPort& port) noexcept;
 bool ec_nic_is_open(EcNicPort& port) noexcept;
 void ec_nic_clear_buf_states(std::array<EcBufState, kFrameIndexes>& states) noexcept;
 
-// A free index, waiting for one if need be. None on a closed port.
-std::optional<uint8_t> ec_nic_get_index(EcNicPort& port) noexcept;
+// A free index, waiting for one if need be. None on a closed port. A `fresh` one is for a read whose late
+// twin would pass for new data: it gets no index with which such a read has gone unanswered lately.
+std::optional<uint8_t> ec_nic_get_index(EcNicPort& port, bool fresh = false) noexcept;
 
 // The process data never waits: it draws on indexes that ec_nic_get_index leaves to it.
 void ec_nic_reserve_indexes(EcNicPort& port, size_t count) noexcept;
@@ -126,7 +129,10 @@ int32_t ec_nic_send_confirm(EcNicPort& port, uint8_t index, int32_t timeout) noe
 class HeldIndex
 {
 public:
-    explicit HeldIndex(EcNicPort& port) noexcept : m_port(port), m_index(ec_nic_get_index(port)) {}
+    explicit HeldIndex(EcNicPort& port, bool fresh = false) noexcept
+        : m_port(port), m_index(ec_nic_get_index(port, fresh))
+    {
+    }
     ~HeldIndex()
     {
         if (m_index)

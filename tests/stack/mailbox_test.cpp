@@ -274,5 +274,24 @@ TEST_F(Mailbox, EveryServiceEndsWhenTheSlaveNeverStopsTalking)
     }
 }
 
+// With every index spent on a late frame, the answer to an earlier read of the mailbox could pass for a new
+// one.
+TEST_F(Mailbox, AVeryLateFrameNeverBringsAnOldValue)
+{
+    Start();
+    int uploads = 0;
+    for (uint32_t value = 1; value <= 1500; ++value)
+    {
+        m_segment.ClearFaults();
+        m_segment.Inject(sim::Delay(std::chrono::microseconds(23'000 + value * 7)),
+                         {.count = sim::kAlways, .chance = 0.6, .seed = value});
+        Slave().Objects().SetValue(kNumber, 0, sim::Le<uint32_t>(value));
+        const auto read = Upload(kNumber);
+        ASSERT_TRUE(!read || *read == sim::Le<uint32_t>(value)) << value;
+        uploads += read ? 1 : 0;
+    }
+    EXPECT_GT(uploads, 100);
+}
+
 } // namespace
 } // namespace ravo::test
