@@ -1,6 +1,7 @@
 #include "engine/al_change.h"
 
 #include "common/result.h"
+#include "engine/cycle.h"
 #include "engine/network.h"
 #include "ravoswecatengine.h"
 #include "stack/al_state.h"
@@ -29,6 +30,9 @@ void Walk(uint16_t slave, uint16_t from, uint32_t target)
         return;
     }
     if ((target != kAlSafeOp && target != kAlOp) || from == kAlNone || (target == kAlOp && from == kAlBoot))
+        return;
+    // Some slaves would go to OP although no process data reaches them.
+    if (!IsCycleStarted())
         return;
 
     if (from == kAlInit)

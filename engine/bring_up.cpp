@@ -65,7 +65,11 @@ bool ConfigureSlaves(int32_t netId)
     std::printf("NetId[%d] : %d slaves found and configured.\n", netId, count);
     theApp.m_curNetId = netId;
     _ecNet_InstallSetupHooks();
+    return true;
+}
 
+bool MapSlaves()
+{
     if (ec_config_map_default(g_IOmap) == kNetworkRefused)
         return false;
     std::printf("Slaves mapped, state to SAFE_OP.\n");
@@ -92,15 +96,27 @@ bool MeasureWorkingCounter()
     return false;
 }
 
-bool StartNetwork(int32_t netId, NetBlock& block)
+// False when a slave's PDOs may have been read only in part: its drive could lack the limit switches
+// unnoticed.
+bool FillBlock(int32_t netId, NetBlock& block)
 {
     const Mirror::Pause pause(theApp.m_mirror);
     const EcSlave& network = ec_slave_table[0];
     block.slaveCount = ec_slave_count;
     image::Copy(block.outImage, ConstBytes(network.outputs, network.output_bytes));
     image::Copy(block.inImage, ConstBytes(network.inputs, network.input_bytes));
-    _ecNet_BuildIoMaps(netId);
 
+    const uint32_t lostBefore = ec_default_context.sii_lost_reads;
+    _ecNet_BuildIoMaps(netId);
+    if (ec_default_context.sii_lost_reads == lostBefore)
+        return true;
+    std::printf("The PDOs of a slave cannot be read from its SII.\n");
+    return false;
+}
+
+bool StartThreads(int32_t netId)
+{
+    const Mirror::Pause pause(theApp.m_mirror);
     if (StartCycle() && StartMotion(netId))
         return true;
     std::printf("The threads of the network could not be started.\n");
@@ -127,8 +143,20 @@ bool _ecNet_OpenNetwork(int32_t netId) noexcept
 
     NetBlock& block = *CRavoSWEcatEngineApp::GetNetBlock(netId);
     Forget(block);
-    if (ConfigureSlaves(netId) && MeasureWorkingCounter() && StartNetwork(netId, block))
-        return true;
+    if (ConfigureSlaves(netId))
+    {
+        if (!MapSlaves())
+        {
+            // The cause may lie in a slave's EEPROM or PDO assignment, so the slave services must stay
+            // usable.
+            FillBlock(netId, block);
+            ReadStates();
+            PublishStates();
+            return false;
+        }
+        if (MeasureWorkingCounter() && FillBlock(netId, block) && StartThreads(netId))
+            return true;
+    }
 
     if (ec_slave_count > 0)
         ec_request_state(0, kAlInit);

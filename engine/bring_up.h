@@ -12,8 +12,8 @@ int32_t _ecGn_EnumAdapters() noexcept;
 
 // These need the engine lock, the service gate shut and the motion core stopped.
 
-// Closes the network that runs and brings this one up. True when its cycle runs; otherwise the adapter is
-// closed again.
+// Closes the network that runs and brings this one up. True when its cycle runs. Slaves that cannot be mapped
+// are left in PRE-OP without process data; after any other failure the adapter is closed again.
 bool _ecNet_OpenNetwork(int32_t netId) noexcept;
 
 // Stops the cycle and closes the adapter. The tables stay as they are.

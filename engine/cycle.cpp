@@ -24,6 +24,7 @@ constexpr uint32_t kShortestPdoTimeoutUs = 1'000'000;
 constexpr uint32_t kLongestPdoTimeoutUs = 10'000'000;
 
 Immortal<platform::PeriodicTimer> g_hPdoTimer;
+bool g_started = false;
 
 int32_t g_maxSendUs = 0;
 int32_t g_maxRecvUs = 0;
@@ -150,12 +151,19 @@ void DumpProcessData()
 
 bool StartCycle() noexcept
 {
-    return g_hPdoTimer->Start(kCyclePeriod, Timer_PDO_CommHandler);
+    g_started = g_hPdoTimer->Start(kCyclePeriod, Timer_PDO_CommHandler);
+    return g_started;
 }
 
 void StopCycle() noexcept
 {
     g_hPdoTimer->Stop();
+    g_started = false;
+}
+
+bool IsCycleStarted() noexcept
+{
+    return g_started;
 }
 
 void Timer_PDO_CommHandler() noexcept

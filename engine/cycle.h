@@ -16,6 +16,7 @@ inline std::atomic<uint32_t> g_cycleCount = 0;
 // Under the engine lock, for a mapped network. Stopping waits for the cycle that is running.
 bool StartCycle() noexcept;
 void StopCycle() noexcept;
+bool IsCycleStarted() noexcept;
 
 // One cycle.
 void Timer_PDO_CommHandler() noexcept;

@@ -114,12 +114,9 @@ TEST_F(BringUp, AFailedScanLeavesNoCycleAndNoAdapterOpen)
 {
     sim::Segment crowd;
     crowd.Add(sim::Coupler(), 200);
-    sim::Segment wide;
-    wide.Add(sim::IoModule(8 * 1100, 8 * 1100), 2);
     sim::Segment deaf{sim::IoModule(8, 8)};
     deaf.Inject(sim::LoseAnswer(), {.when = sim::IsProcessData, .count = sim::kAlways});
-    sim::Adapter empty("empty"), broken("broken"), toCrowd("crowd", crowd), toWide("wide", wide),
-        toDeaf("deaf", deaf);
+    sim::Adapter empty("empty"), broken("broken"), toCrowd("crowd", crowd), toDeaf("deaf", deaf);
     broken.FailOpens();
     Load({sim::IoModule(8, 8)});
     const int idleThreads = LiveThreads();
@@ -133,8 +130,7 @@ TEST_F(BringUp, AFailedScanLeavesNoCycleAndNoAdapterOpen)
         {1, 0, "No slaves found!\nclose socket\n"},
         {2, 0, "No socket connection on broken\nExcecute as root\n"},
         {3, 0, "199"},
-        {4, 2, "4096"},
-        {5, 1, "does not come back"},
+        {4, 1, "does not come back"},
     };
     for (const auto& failing : cases)
     {
@@ -148,7 +144,36 @@ TEST_F(BringUp, AFailedScanLeavesNoCycleAndNoAdapterOpen)
         EXPECT_EQ(segment[1].State(), sim::kInit);
         EXPECT_NE(ecNet_GetAlState(failing.netId, &err), 8);
     }
-    EXPECT_EQ(wide[1].State(), sim::kInit);
+    EXPECT_EQ(deaf[1].State(), sim::kInit);
+}
+
+TEST_F(BringUp, SlavesThatCannotBeMappedCanStillBeServiced)
+{
+    Load(std::vector(2, sim::IoModule(8 * 1100, 8 * 1100)));
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 2, -50005);
+    EXPECT_THAT(console.Take(), HasSubstr("4096"));
+    EXPECT_CALL_GIVES(ecSlv_GetAlState_A(kNet, 2, &err), RAVO_AL_PRE_OP, 0);
+
+    const uint16_t alias = 7;
+    EXPECT_CALL_GIVES(ecSlv_WriteEEPR_A(kNet, 2, 4, 2, &alias, &err), 1, 0);
+    EXPECT_EQ(segment[2].Eeprom().Word(4), alias);
+
+    EXPECT_CALL_GIVES(ecNet_OutPDO_SetData_B(kNet, 0, 1, &err), 0, -60);
+    EXPECT_CALL_GIVES(ecNet_SetAlState(kNet, 0, RAVO_AL_OP, &err), 0, -2001);
+    EXPECT_EQ(segment[2].State(), sim::kPreOp);
+    EXPECT_EQ(segment.ProcessDataFrameCount(), 0U);
+}
+
+TEST_F(BringUp, ADriveWhosePdosWereReadInPartFailsTheScan)
+{
+    Load({sim::ServoDrive(1)});
+    // The PDOs are read after the measuring exchange.
+    const auto whileReadingPdos = [this](const sim::Frame&) { return segment.ProcessDataFrameCount() == 1; };
+    segment.Inject(sim::LoseRequest(), {.when = whileReadingPdos, .skip = 300, .count = 40});
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 1, -50005);
+    EXPECT_THAT(console.Take(), HasSubstr("The PDOs of a slave cannot be read"));
+    segment.ClearFaults();
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 1, 0);
 }
 
 TEST_F(BringUp, OneSlaveThatRefusesOpFailsTheScan)
