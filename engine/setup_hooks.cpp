@@ -50,7 +50,7 @@ int32_t AssignOnlyPdo(uint16_t slave, uint16_t assignment, uint16_t pdo)
 
 void _ecNet_InstallSetupHooks() noexcept
 {
-    const uint32_t makerId = Maker()->vendorId;
+    const uint32_t makerId = Maker().vendorId;
     for (int32_t index = 1; index <= ec_slave_count; ++index)
     {
         EcSlave& slave = ec_slave_table[index];

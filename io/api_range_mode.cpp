@@ -25,10 +25,10 @@ struct RangeEntry
 
 bool HasRangeModes(Direction direction, const SlaveRecord& slave)
 {
-    const auto maker = Maker();
-    return slave.vendorId == maker->vendorId &&
-           (direction == Direction::Output ? maker->KindOf(slave.productCode) == kRangeModeOutputKind
-                                           : maker->aiRangeModeProduct == slave.productCode);
+    const MakerValues maker = Maker();
+    return slave.vendorId == maker.vendorId &&
+           (direction == Direction::Output ? maker.KindOf(slave.productCode) == kRangeModeOutputKind
+                                           : maker.aiRangeModeProduct == slave.productCode);
 }
 
 // Runs the checks and then transfer(entry), which gives the export's result, or none when it failed.

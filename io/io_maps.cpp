@@ -141,7 +141,7 @@ bool _ecNet_BuildIoMaps(int32_t netId, int32_t* pErr) noexcept
         *count = 0;
     image::Clear(BytesOf(block->slave));
 
-    const auto maker = Maker();
+    const MakerValues maker = Maker();
     const auto last = static_cast<uint16_t>(ec_slave_count);
     for (uint16_t index = 0; index <= last; ++index)
     {
@@ -150,10 +150,10 @@ bool _ecNet_BuildIoMaps(int32_t netId, int32_t* pErr) noexcept
         if (index != 0)
             FillPdoMaps(netId, *block, index);
         FillRecord(*block, index, slave);
-        if (index != 0 && slave.vendor_id == maker->vendorId)
+        if (index != 0 && slave.vendor_id == maker.vendorId)
         {
             SwitchWatchdogOff(index);
-            MapChannels(*block, index, slave, *maker);
+            MapChannels(*block, index, slave, maker);
         }
     }
     SetError(pErr, RAVO_OK);

@@ -1,7 +1,5 @@
 #include "io/module_table.h"
 
-#include <algorithm>
-
 namespace ravo
 {
 namespace
@@ -88,20 +86,15 @@ constexpr std::array<ModuleLayout, kModuleKinds + 1> kLayouts{{
 }};
 // clang-format on
 
-bool Contains(const MakerValues::Codes& codes, uint32_t code)
-{
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
 } // namespace
 
 const ModuleLayout& FindModuleLayout(const MakerValues& maker, uint32_t productCode,
                                      uint32_t revision) noexcept
 {
     const int kind = maker.KindOf(productCode);
-    if (kind == kRevisedKind && Contains(maker.kind4aRevisions, revision))
+    if (kind == kRevisedKind && maker.kind4aRevisions.Contains(revision))
         return kKind4a;
-    if (kind == kRevisedKind && Contains(maker.kind4bRevisions, revision))
+    if (kind == kRevisedKind && maker.kind4bRevisions.Contains(revision))
         return kKind4b;
     return kLayouts[kind];
 }

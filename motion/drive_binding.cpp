@@ -81,7 +81,7 @@ void Bind(int32_t net, const NetBlock& block, uint16_t slave, uint32_t axis)
 
     const uint32_t vendor = _ecmSx_GetAxisVendorId(net, axis);
     entry.nDriveFlags.panasonic = vendor == kPanasonicVendorId;
-    entry.nDriveFlags.alwaysOnTarget = Maker()->targetReachedVendorId == vendor;
+    entry.nDriveFlags.alwaysOnTarget = Maker().targetReachedVendorId == vendor;
 }
 
 // Gives how much of the status image the slave takes, when `used` bytes of it are taken already.

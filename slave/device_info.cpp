@@ -136,13 +136,13 @@ std::optional<DevInfoRec> ParseDevInfoXml(std::string_view text, uint32_t vendor
 bool _ecGn_LoadDevInfoXml() noexcept
 try
 {
-    const auto maker = Maker();
+    const MakerValues maker = Maker();
     const auto contents = _ecSlv_ReadBinFile(platform::CurrentDirectory() + "\\RavoECatDevInfo.xml");
     auto record =
-        contents ? ParseDevInfoXml(TextOf(*contents), maker->vendorId, maker->devInfoProduct) : std::nullopt;
+        contents ? ParseDevInfoXml(TextOf(*contents), maker.vendorId, maker.devInfoProduct) : std::nullopt;
     if (!record)
         return false;
-    g_DevVendor[record->vendorIdx].vendorId = maker->vendorId;
+    g_DevVendor[record->vendorIdx].vendorId = maker.vendorId;
     g_DevInfo[0] = std::move(*record);
     return true;
 }

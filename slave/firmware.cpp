@@ -93,7 +93,7 @@ int32_t SendFile(uint16_t slave, const char* path)
 
     std::printf("File read OK, %d bytes. FoE write...", size);
     const int32_t wkc =
-        ec_foe_write(slave, FileName(path), Maker()->firmwarePassword, *firmware, kPacketTimeoutUs);
+        ec_foe_write(slave, FileName(path), Maker().firmwarePassword, *firmware, kPacketTimeoutUs);
     std::printf(wkc > 0 ? "result SUCCESS, wkc = %d\n" : "result FAIL, wkc = %d.\n", wkc);
     RequestInit(slave);
     return wkc > 0 ? RAVO_OK : RAVO_ERR_FIRMWARE_WRITE;

@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <numeric>
 #include <string>
 
 namespace ravo
 {
 namespace
 {
-
-using Codes = MakerValues::Codes;
 
 constexpr const char* kSection = "MAKER";
 
@@ -24,15 +23,16 @@ constexpr std::array<uint8_t, kModuleKinds> kDefaultCodeCounts{
     1, 1, 2, 1, 4, 5, 5, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1,
 };
 
-MakerValues DefaultValues()
+MakerValues DefaultValues() noexcept
 {
     MakerValues values;
     for (uint32_t kind = 1; kind <= kModuleKinds; ++kind)
     {
-        for (uint32_t n = 1; n <= kDefaultCodeCounts[kind - 1]; ++n)
-            values.productCodes[kind].push_back(0x100 * kind + n);
+        Codes& codes = values.productCodes[kind];
+        codes.count = kDefaultCodeCounts[kind - 1];
+        std::iota(codes.room.data(), codes.room.data() + codes.count, 0x100 * kind + 1);
     }
-    values.devInfoProduct = values.productCodes[1].front();
+    values.devInfoProduct = values.productCodes[1].room[0];
     return values;
 }
 
@@ -56,9 +56,9 @@ std::optional<Codes> ParseNumbers(std::string_view text)
     {
         const size_t comma = text.find(',');
         const std::optional<uint32_t> number = ParseNumber(text.substr(0, comma));
-        if (!number)
+        if (!number || numbers.count == numbers.room.size())
             return std::nullopt;
-        numbers.push_back(*number);
+        numbers.room[numbers.count++] = *number;
         if (comma == std::string_view::npos)
             return numbers;
         text.remove_prefix(comma + 1);
@@ -94,12 +94,13 @@ std::string KindKey(int kind)
 bool SharesACode(const MakerValues& values, int kind)
 {
     const Codes& own = values.productCodes[kind];
-    return std::any_of(values.productCodes.begin(), values.productCodes.end(),
-                       [&own](const Codes& other)
-                       {
-                           return &other != &own && std::find_first_of(own.begin(), own.end(), other.begin(),
-                                                                       other.end()) != own.end();
-                       });
+    for (const Codes& other : values.productCodes)
+    {
+        const auto isOthers = [&other](uint32_t code) { return other.Contains(code); };
+        if (&other != &own && std::any_of(own.All().begin(), own.All().end(), isOthers))
+            return true;
+    }
+    return false;
 }
 
 // A default that comes back can collide with another override, so this goes on until none does.
@@ -123,7 +124,7 @@ void DropAmbiguousKinds(MakerValues& values, const MakerValues& defaults)
 struct InForce
 {
     platform::Mutex lock;
-    std::shared_ptr<const MakerValues> values = std::make_shared<const MakerValues>(DefaultValues());
+    MakerValues values = DefaultValues();
 };
 Immortal<InForce> g_inForce;
 
@@ -133,14 +134,13 @@ int MakerValues::KindOf(uint32_t productCode) const noexcept
 {
     for (int kind = 1; kind <= kModuleKinds; ++kind)
     {
-        const Codes& codes = productCodes[kind];
-        if (std::find(codes.begin(), codes.end(), productCode) != codes.end())
+        if (productCodes[kind].Contains(productCode))
             return kind;
     }
     return 0;
 }
 
-std::shared_ptr<const MakerValues> Maker() noexcept
+MakerValues Maker() noexcept
 {
     const std::scoped_lock lock(g_inForce->lock);
     return g_inForce->values;
@@ -159,18 +159,17 @@ MakerValues ReadMakerValues(const char* iniPath)
     Override(ini, "Kind4aRevisions", values.kind4aRevisions, ParseNumbers);
     Override(ini, "Kind4bRevisions", values.kind4bRevisions, ParseNumbers);
     Override(ini, "AiRangeModeProduct", values.aiRangeModeProduct, ParseNumber);
-    values.devInfoProduct = values.productCodes[1].front();
+    values.devInfoProduct = values.productCodes[1].room[0];
     Override(ini, "DevInfoProduct", values.devInfoProduct, ParseNumber);
     Override(ini, "TargetReachedVendorId", values.targetReachedVendorId, ParseNumber);
     Override(ini, "FirmwarePassword", values.firmwarePassword, ParseNumber);
     return values;
 }
 
-void SetMakerValues(MakerValues values)
+void SetMakerValues(const MakerValues& values) noexcept
 {
-    auto replacement = std::make_shared<const MakerValues>(std::move(values));
     const std::scoped_lock lock(g_inForce->lock);
-    g_inForce->values.swap(replacement);
+    g_inForce->values = values;
 }
 
 } // namespace ravo

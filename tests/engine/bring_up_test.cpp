@@ -321,14 +321,14 @@ TEST_F(BringUp, TheMakersValuesCanBeOverridden)
     Start({sim::IoModule(0, 8 * 33).WithIdentity(0x77, 0x101)});
     EXPECT_CALL_GIVES(ecaiGetNumChannels(kNet, &err), 8, 0);
 
-    const auto maker = Maker();
-    EXPECT_EQ(maker->KindOf(5), 1);
-    EXPECT_EQ(maker->KindOf(9), 0);
-    EXPECT_EQ(maker->KindOf(0x501), 5);
-    EXPECT_EQ(maker->KindOf(0x801), 8);
-    EXPECT_EQ(maker->devInfoProduct, 0x201U);
-    EXPECT_THAT(maker->kind4bRevisions, ElementsAre(7));
-    EXPECT_FALSE(maker->targetReachedVendorId);
+    const MakerValues maker = Maker();
+    EXPECT_EQ(maker.KindOf(5), 1);
+    EXPECT_EQ(maker.KindOf(9), 0);
+    EXPECT_EQ(maker.KindOf(0x501), 5);
+    EXPECT_EQ(maker.KindOf(0x801), 8);
+    EXPECT_EQ(maker.devInfoProduct, 0x201U);
+    EXPECT_EQ(maker.kind4bRevisions, (Codes{1, {7}}));
+    EXPECT_FALSE(maker.targetReachedVendorId);
 
     const std::string text = console.Take();
     for (const char* key :
