@@ -1,7 +1,7 @@
 // The ecSlv_ exports that move a few bytes to or from a slave: registers, EEPROM words and SDOs.
 #include "engine/state/app.h"
 #include "engine/state/slave_access.h"
-#include "slave/eeprom_session.h"
+#include "slave/held_eeprom.h"
 #include "stack/coe_sdo.h"
 #include "stack/datagram.h"
 #include "trace/traced_call.h"
@@ -105,7 +105,7 @@ int32_t ecSlv_ReadEEPR_A(int32_t netId, uint16_t slave, uint32_t byteAddr, int32
 
     std::array<uint8_t, RAVO_MAX_EEPROM_BYTES> buffer{};
     const Bytes data = Bytes(buffer).first(len);
-    if (!EepromSession(slave, kTimeoutFrame).Read(byteAddr / 2, data))
+    if (!HeldEeprom(slave, kTimeoutFrame).Read(byteAddr / 2, data))
         return call.Complete(0, RAVO_ERR_EEPROM_READ);
     CopyBytes(Bytes(pBuf, len), data);
     DumpOut(call, data, " 0x%02x");
@@ -126,7 +126,7 @@ int32_t ecSlv_WriteEEPR_A(int32_t netId, uint16_t slave, uint32_t wordAddr, int3
     const ConstBytes data(reinterpret_cast<const uint8_t*>(pData), len);
     DumpIn(call, data);
     const size_t words = data.size() / 2;
-    const EepromSession eeprom(slave, kTimeoutFrame);
+    const HeldEeprom eeprom(slave, kTimeoutFrame);
     for (size_t i = 0; i < words; ++i)
     {
         if (!eeprom.Write(wordAddr + i, LoadLe<uint16_t>(data, 2 * i)))

@@ -1,6 +1,6 @@
 #include "slave/eeprom_transfer.h"
 
-#include "slave/eeprom_session.h"
+#include "slave/held_eeprom.h"
 #include "slave/image_file.h"
 #include "stack/os.h"
 #include "stack/sii.h"
@@ -87,7 +87,7 @@ void HandOver(Bytes copy, ConstBytes image)
 // The header says how much follows it.
 std::optional<std::vector<uint8_t>> _ecSlv_ReadEepromToBuf(uint16_t slave)
 {
-    const EepromSession eeprom(slave, kTimeoutRegister);
+    const HeldEeprom eeprom(slave, kTimeoutRegister);
     std::vector<uint8_t> image(kHeaderBytes);
     if (!eeprom.Read(0, image))
     {
@@ -106,7 +106,7 @@ std::optional<std::vector<uint8_t>> _ecSlv_ReadEepromToBuf(uint16_t slave)
 }
 
 // The EEPROM takes only whole words, so a byte that the image lacks is read first.
-bool WriteCoveredBytes(const EepromSession& eeprom, const EepromImage& image, size_t word)
+bool WriteCoveredBytes(const HeldEeprom& eeprom, const EepromImage& image, size_t word)
 {
     std::array<uint8_t, 2> bytes{};
     if (image.Covers(2 * word) != image.Covers(2 * word + 1) && !eeprom.Read(word, bytes))
@@ -125,7 +125,7 @@ bool _ecSlv_WriteEepromFromBuf(uint16_t slave, const EepromImage& image)
     if (size > kEepromBytes)
         return false;
 
-    const EepromSession eeprom(slave, kTimeoutRegister);
+    const HeldEeprom eeprom(slave, kTimeoutRegister);
     size_t written = 0;
     for (size_t word = 0; 2 * word < size; ++word)
     {

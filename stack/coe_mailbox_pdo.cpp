@@ -8,7 +8,7 @@ namespace ravo
 
 int32_t ec_coe_rxpdo_send(EcContext& ctx, uint16_t slave, uint16_t pdoNumber, ConstBytes data) noexcept
 {
-    MailboxSession mailbox(ctx, slave, 0);
+    MailboxDialog mailbox(ctx, slave, 0);
     if (!mailbox.Holds(MailboxMessage::kCoeHeaderEnd) ||
         !Fits(mailbox.WriteLength(), MailboxMessage::kCoeHeaderEnd, data.size()))
         return 0;
@@ -19,7 +19,7 @@ int32_t ec_coe_rxpdo_send(EcContext& ctx, uint16_t slave, uint16_t pdoNumber, Co
 int32_t ec_coe_txpdo_request(EcContext& ctx, uint16_t slave, uint16_t pdoNumber, Bytes data, size_t& size,
                              int32_t timeout) noexcept
 {
-    MailboxSession mailbox(ctx, slave, timeout);
+    MailboxDialog mailbox(ctx, slave, timeout);
     if (!sdo::Begin(mailbox))
         return 0;
 

@@ -13,7 +13,7 @@ constexpr Entry kVendorId{0x1018, 1};
 
 // A slave answers in order. Once it has answered a harmless upload, nothing older can come, however late it
 // was. The entry changes after each success, so that a late answer to an earlier upload proves nothing.
-bool FlushOwedAnswers(MailboxSession& mailbox) noexcept
+bool FlushOwedAnswers(MailboxDialog& mailbox) noexcept
 {
     bool& useVendorId = mailbox.Record().mbx_state.flush_with_vendor_id;
     const Entry marker = useVendorId ? kVendorId : kDeviceType;
@@ -62,7 +62,7 @@ bool Names(const MailboxMessage& answer, Entry entry) noexcept
            answer.Get<uint8_t>(kSubindexAt) == entry.subindex;
 }
 
-bool Begin(MailboxSession& mailbox) noexcept
+bool Begin(MailboxDialog& mailbox) noexcept
 {
     if (!mailbox.Holds(kDataAt))
         return false;
@@ -70,7 +70,7 @@ bool Begin(MailboxSession& mailbox) noexcept
     return !mailbox.AnswerOwed() || FlushOwedAnswers(mailbox);
 }
 
-int32_t RejectAnswer(MailboxSession& mailbox, Entry entry) noexcept
+int32_t RejectAnswer(MailboxDialog& mailbox, Entry entry) noexcept
 {
     const MailboxMessage& answer = mailbox.Answer();
     if (!IsAbort(answer))

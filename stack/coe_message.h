@@ -1,7 +1,7 @@
 // What the CoE services share: the layout of an SDO message, and the start and the failure of a service.
 #pragma once
 
-#include "stack/mailbox_session.h"
+#include "stack/mailbox_dialog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +53,9 @@ bool IsAbort(const MailboxMessage& answer) noexcept;
 bool Names(const MailboxMessage& answer, Entry entry) noexcept;
 
 // Makes sure that the mailbox is large enough for CoE and that the next answer belongs to the next request.
-bool Begin(MailboxSession& mailbox) noexcept;
+bool Begin(MailboxDialog& mailbox) noexcept;
 
 // Records the answer as an abort or as a packet error, and gives the failed service's result.
-int32_t RejectAnswer(MailboxSession& mailbox, Entry entry) noexcept;
+int32_t RejectAnswer(MailboxDialog& mailbox, Entry entry) noexcept;
 
 } // namespace ravo::sdo

@@ -2,7 +2,7 @@
 
 #include "stack/coe_sdo.h"
 #include "stack/errors.h"
-#include "stack/mailbox_session.h"
+#include "stack/mailbox_dialog.h"
 
 #include <algorithm>
 #include <array>
@@ -205,7 +205,7 @@ private:
             record.sm[sm].length = SmLengthFor(layout.bits);
     }
 
-    MailboxSession m_mailbox; // keeps other services out between the reads
+    MailboxDialog m_mailbox; // keeps other services out between the reads
     bool m_completeAccess;
     bool m_whole = true;
 };

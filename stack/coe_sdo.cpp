@@ -18,7 +18,7 @@ Entry EntryToSend(uint16_t index, uint8_t subindex, bool completeAccess) noexcep
     return {index, completeAccess ? std::min<uint8_t>(subindex, 1) : subindex};
 }
 
-int32_t RejectSize(MailboxSession& mailbox, Entry entry) noexcept
+int32_t RejectSize(MailboxDialog& mailbox, Entry entry) noexcept
 {
     ec_packet_error(mailbox.Context(), mailbox.Slave(), entry.index, entry.subindex,
                     EcPacketError::DataTooLarge);
@@ -26,7 +26,7 @@ int32_t RejectSize(MailboxSession& mailbox, Entry entry) noexcept
 }
 
 // The toggle tells only neighbouring segments apart, so the slave's counter is asked as well.
-bool HasSegmentResponse(const MailboxSession& mailbox, uint8_t specifier, uint8_t toggle) noexcept
+bool HasSegmentResponse(const MailboxDialog& mailbox, uint8_t specifier, uint8_t toggle) noexcept
 {
     const MailboxMessage& answer = mailbox.Answer();
     return IsResponse(answer, specifier) && (answer.Get<uint8_t>(kCommandAt) & kToggle) == toggle &&
@@ -34,7 +34,7 @@ bool HasSegmentResponse(const MailboxSession& mailbox, uint8_t specifier, uint8_
 }
 
 // Fills the rest of `data`, which has the size that the slave announced.
-int32_t UploadSegments(MailboxSession& mailbox, Entry entry, Bytes data, size_t& size) noexcept
+int32_t UploadSegments(MailboxDialog& mailbox, Entry entry, Bytes data, size_t& size) noexcept
 {
     for (uint8_t toggle = 0;; toggle ^= kToggle)
     {
@@ -93,7 +93,7 @@ MailboxMessage DownloadSegment(ConstBytes segment, bool last, uint8_t toggle) no
 int32_t ec_sdo_upload(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t subindex, bool completeAccess,
                       Bytes data, size_t& size, int32_t timeout) noexcept
 {
-    MailboxSession mailbox(ctx, slave, timeout);
+    MailboxDialog mailbox(ctx, slave, timeout);
     if (!Begin(mailbox))
         return 0;
 
@@ -125,7 +125,7 @@ int32_t ec_sdo_upload(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t su
 int32_t ec_sdo_download(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t subindex, bool completeAccess,
                         ConstBytes data, int32_t timeout) noexcept
 {
-    MailboxSession mailbox(ctx, slave, timeout);
+    MailboxDialog mailbox(ctx, slave, timeout);
     if (!Begin(mailbox))
         return 0;
 

@@ -56,7 +56,7 @@ bool IsAnswer(const MailboxMessage& answer, Opcode opcode, size_t leastBytes) no
 }
 
 // Fragments that are left unread stay owed.
-bool SettleIfLast(MailboxSession& mailbox) noexcept
+bool SettleIfLast(MailboxDialog& mailbox) noexcept
 {
     const bool last = mailbox.Answer().Get<uint16_t>(kFragmentsLeftAt) == 0;
     if (last)
@@ -64,7 +64,7 @@ bool SettleIfLast(MailboxSession& mailbox) noexcept
     return last;
 }
 
-int32_t RejectAnswer(MailboxSession& mailbox, uint16_t index, uint8_t subindex) noexcept
+int32_t RejectAnswer(MailboxDialog& mailbox, uint16_t index, uint8_t subindex) noexcept
 {
     const MailboxMessage& answer = mailbox.Answer();
     if (!IsAnswer(answer, Opcode::Error, kBodyAt))
@@ -99,7 +99,7 @@ int32_t ec_od_list_read(EcContext& ctx, uint16_t slave, EcObjDictList& list) noe
 {
     list.slave = slave;
     list.entries = 0;
-    MailboxSession mailbox(ctx, slave, kTimeoutMailboxReceive);
+    MailboxDialog mailbox(ctx, slave, kTimeoutMailboxReceive);
     if (!sdo::Begin(mailbox))
         return 0;
 
@@ -138,7 +138,7 @@ int32_t ec_od_desc_read(EcContext& ctx, uint16_t item, EcObjDictList& list) noex
     list.object_code[item] = 0;
     list.max_subindex[item] = 0;
     list.name[item] = {};
-    MailboxSession mailbox(ctx, list.slave, kTimeoutMailboxReceive);
+    MailboxDialog mailbox(ctx, list.slave, kTimeoutMailboxReceive);
     if (!sdo::Begin(mailbox))
         return 0;
 
@@ -161,7 +161,7 @@ int32_t ec_od_desc_read(EcContext& ctx, uint16_t item, EcObjDictList& list) noex
 int32_t ec_oe_read_one(EcContext& ctx, uint16_t item, uint8_t subindex, const EcObjDictList& list,
                        EcObjEntryList& entries) noexcept
 {
-    MailboxSession mailbox(ctx, list.slave, kTimeoutMailboxReceive);
+    MailboxDialog mailbox(ctx, list.slave, kTimeoutMailboxReceive);
     if (item >= EcObjDictList::kCapacity || !sdo::Begin(mailbox))
         return 0;
 
@@ -192,7 +192,7 @@ int32_t ec_oe_read_all(EcContext& ctx, uint16_t item, const EcObjDictList& list,
     if (item >= EcObjDictList::kCapacity)
         return 0;
 
-    const MailboxSession mailbox(ctx, list.slave, kTimeoutMailboxReceive);
+    const MailboxDialog mailbox(ctx, list.slave, kTimeoutMailboxReceive);
     int32_t wkc = 0;
     for (unsigned subindex = 0; subindex <= list.max_subindex[item]; ++subindex)
     {

@@ -1,6 +1,6 @@
 #include "stack/foe.h"
 
-#include "stack/mailbox_session.h"
+#include "stack/mailbox_dialog.h"
 
 namespace ravo
 {
@@ -27,7 +27,7 @@ MailboxMessage Packet(Opcode opcode, uint32_t number) noexcept
     return MailboxMessage(MailboxType::Foe).Put(opcode).PadTo(kNumberAt).Put(number);
 }
 
-MailboxMessage Request(const MailboxSession& mailbox, Opcode opcode, std::string_view fileName,
+MailboxMessage Request(const MailboxDialog& mailbox, Opcode opcode, std::string_view fileName,
                        uint32_t password) noexcept
 {
     MailboxMessage request = Packet(opcode, password);
@@ -36,7 +36,7 @@ MailboxMessage Request(const MailboxSession& mailbox, Opcode opcode, std::string
     return request;
 }
 
-bool Begin(MailboxSession& mailbox) noexcept
+bool Begin(MailboxDialog& mailbox) noexcept
 {
     return mailbox.Holds(kDataAt + 1) && mailbox.Prepare();
 }
@@ -51,7 +51,7 @@ bool IsNumbered(const MailboxMessage& answer, Opcode opcode) noexcept
     return Has(answer, opcode) && answer.Size() >= kDataAt;
 }
 
-int32_t RejectAnswer(MailboxSession& mailbox) noexcept
+int32_t RejectAnswer(MailboxDialog& mailbox) noexcept
 {
     if (!Has(mailbox.Answer(), Opcode::Error))
         return kFoeUnexpectedAnswer;
@@ -59,14 +59,14 @@ int32_t RejectAnswer(MailboxSession& mailbox) noexcept
     return kFoeSlaveError;
 }
 
-void ReportProgress(const MailboxSession& mailbox, uint32_t packet, size_t bytes) noexcept
+void ReportProgress(const MailboxDialog& mailbox, uint32_t packet, size_t bytes) noexcept
 {
     if (const EcFoeHook hook = mailbox.Context().foe_hook)
         hook(mailbox.Slave(), static_cast<int32_t>(packet), static_cast<int32_t>(bytes));
 }
 
 // Sends a packet until the slave acknowledges it.
-int32_t Deliver(MailboxSession& mailbox, const MailboxMessage& packet, uint32_t number) noexcept
+int32_t Deliver(MailboxDialog& mailbox, const MailboxMessage& packet, uint32_t number) noexcept
 {
     const EcTimer timer = mailbox.AnswerTimer();
     for (;;)
@@ -100,7 +100,7 @@ int32_t ec_foe_set_hook(EcContext& ctx, EcFoeHook hook) noexcept
 int32_t ec_foe_read(EcContext& ctx, uint16_t slave, std::string_view fileName, uint32_t password, Bytes data,
                     size_t& size, int32_t timeout) noexcept
 {
-    MailboxSession mailbox(ctx, slave, timeout);
+    MailboxDialog mailbox(ctx, slave, timeout);
     if (!Begin(mailbox))
         return 0;
 
@@ -138,7 +138,7 @@ int32_t ec_foe_read(EcContext& ctx, uint16_t slave, std::string_view fileName, u
 int32_t ec_foe_write(EcContext& ctx, uint16_t slave, std::string_view fileName, uint32_t password,
                      ConstBytes data, int32_t timeout) noexcept
 {
-    MailboxSession mailbox(ctx, slave, timeout);
+    MailboxDialog mailbox(ctx, slave, timeout);
     if (!Begin(mailbox))
         return 0;
 

@@ -1,7 +1,7 @@
 #include "stack/soe.h"
 
 #include "stack/errors.h"
-#include "stack/mailbox_session.h"
+#include "stack/mailbox_dialog.h"
 
 #include <algorithm>
 #include <array>
@@ -62,14 +62,14 @@ bool Has(const MailboxMessage& answer, uint8_t flag) noexcept
     return (answer.Get<uint8_t>(kControlAt) & flag) != 0;
 }
 
-int32_t Fail(MailboxSession& mailbox, const Parameter& parameter, EcPacketError why) noexcept
+int32_t Fail(MailboxDialog& mailbox, const Parameter& parameter, EcPacketError why) noexcept
 {
     ec_packet_error(mailbox.Context(), mailbox.Slave(), parameter.idn, 0, why);
     return 0;
 }
 
 // Anything but a good response about the parameter is recorded, and gives 0.
-int32_t ReceiveResponse(MailboxSession& mailbox, Opcode opcode, const Parameter& parameter) noexcept
+int32_t ReceiveResponse(MailboxDialog& mailbox, Opcode opcode, const Parameter& parameter) noexcept
 {
     const int32_t wkc = mailbox.Receive();
     if (wkc <= 0)
@@ -97,7 +97,7 @@ int32_t ReceiveResponse(MailboxSession& mailbox, Opcode opcode, const Parameter&
 }
 
 // The bits of one drive's process data in one direction; none when part of the answer is missing.
-std::optional<int32_t> ListedBits(const MailboxSession& mailbox, uint8_t drive, uint16_t listIdn) noexcept
+std::optional<int32_t> ListedBits(const MailboxDialog& mailbox, uint8_t drive, uint16_t listIdn) noexcept
 {
     size_t size = 0;
     const auto read = [&](uint8_t elements, uint16_t idn, Bytes data)
@@ -136,7 +136,7 @@ std::optional<int32_t> ListedBits(const MailboxSession& mailbox, uint8_t drive, 
 int32_t ec_soe_read(EcContext& ctx, uint16_t slave, uint8_t drive, uint8_t elements, uint16_t idn, Bytes data,
                     size_t& size, int32_t timeout) noexcept
 {
-    MailboxSession mailbox(ctx, slave, timeout);
+    MailboxDialog mailbox(ctx, slave, timeout);
     if (!mailbox.Holds(kDataAt + 1) || !mailbox.Prepare())
         return 0;
 
@@ -170,7 +170,7 @@ int32_t ec_soe_read(EcContext& ctx, uint16_t slave, uint8_t drive, uint8_t eleme
 int32_t ec_soe_write(EcContext& ctx, uint16_t slave, uint8_t drive, uint8_t elements, uint16_t idn,
                      ConstBytes data, int32_t timeout) noexcept
 {
-    MailboxSession mailbox(ctx, slave, timeout);
+    MailboxDialog mailbox(ctx, slave, timeout);
     if (!mailbox.Holds(kDataAt + 1) || !mailbox.Prepare())
         return 0;
 
@@ -203,7 +203,7 @@ int32_t ec_soe_write(EcContext& ctx, uint16_t slave, uint8_t drive, uint8_t elem
 bool ec_soe_map_read(EcContext& ctx, uint16_t slave, int32_t& outputBits, int32_t& inputBits) noexcept
 {
     // Keeps other services out between the reads.
-    const MailboxSession mailbox(ctx, slave, kTimeoutMailboxReceive);
+    const MailboxDialog mailbox(ctx, slave, kTimeoutMailboxReceive);
     outputBits = inputBits = 0;
     for (uint8_t drive = 0; drive < kDrives; ++drive)
     {

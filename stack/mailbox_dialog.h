@@ -1,6 +1,6 @@
 // One service's use of a slave's mailbox. It holds the slave's lock for as long as it lives.
 //
-//     MailboxSession mailbox(ctx, slave, timeout);
+//     MailboxDialog mailbox(ctx, slave, timeout);
 //     if (!mailbox.Holds(kSmallestMessage) || !mailbox.Prepare())
 //         return 0;
 //     const int32_t wkc = mailbox.Exchange(request);
@@ -23,11 +23,11 @@
 namespace ravo
 {
 
-class MailboxSession
+class MailboxDialog
 {
 public:
     // A slave beyond the table counts as record 0, which has no mailbox. The time-out holds for each answer.
-    MailboxSession(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept;
+    MailboxDialog(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept;
 
     EcContext& Context() const noexcept { return m_ctx; }
     uint16_t Slave() const noexcept { return m_slave; }
@@ -85,7 +85,7 @@ private:
     MailboxMessage m_answer;
     uint16_t m_readStatus = 0; // SM1's status and activate registers, as last read
     size_t m_writes = 0;
-    uint8_t m_slaveCounter = 0; // of its last message in this session
+    uint8_t m_slaveCounter = 0; // of its last message in this dialog
     bool m_missedMessage = false;
 };
 

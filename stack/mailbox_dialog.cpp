@@ -1,4 +1,4 @@
-#include "stack/mailbox_session.h"
+#include "stack/mailbox_dialog.h"
 
 #include "stack/datagram.h"
 #include "stack/errors.h"
@@ -51,24 +51,24 @@ uint32_t Hash(ConstBytes bytes) noexcept
 
 } // namespace
 
-MailboxSession::MailboxSession(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept
+MailboxDialog::MailboxDialog(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept
     : m_ctx(ctx), m_slave(slave < ctx.slaves.size() ? slave : 0), m_record(ctx.slaves[m_slave]),
       m_lock(LockSlave(ctx, m_slave)), m_timeout(timeout)
 {
 }
 
-EcTimer MailboxSession::AnswerTimer() const noexcept
+EcTimer MailboxDialog::AnswerTimer() const noexcept
 {
     return StartTimer(m_timeout);
 }
 
-bool MailboxSession::Holds(size_t messageBytes) const noexcept
+bool MailboxDialog::Holds(size_t messageBytes) const noexcept
 {
     return IsMailboxLength(WriteLength()) && IsMailboxLength(ReadLength()) &&
            std::min(WriteLength(), ReadLength()) >= messageBytes;
 }
 
-void MailboxSession::DropWaiting() noexcept
+void MailboxDialog::DropWaiting() noexcept
 {
     const EcTimer expired = StartTimer(0);
     for (int dropped = 0; dropped < kMaxWaitingMessages && WaitFull(expired); ++dropped)
@@ -76,7 +76,7 @@ void MailboxSession::DropWaiting() noexcept
     m_slaveCounter = 0; // these may be from before the slave's last start
 }
 
-bool MailboxSession::Prepare() noexcept
+bool MailboxDialog::Prepare() noexcept
 {
     if (!AnswerOwed())
     {
@@ -96,7 +96,7 @@ bool MailboxSession::Prepare() noexcept
 
 // A message that never goes out takes no counter. Else, after six of them, the slave would see its last
 // counter again and silently drop a new message.
-int32_t MailboxSession::Post(MailboxMessage message) noexcept
+int32_t MailboxDialog::Post(MailboxMessage message) noexcept
 {
     const uint8_t counter = ec_mailbox_next_counter(m_record.mbx_counter);
     message.SetCounter(counter);
@@ -107,14 +107,14 @@ int32_t MailboxSession::Post(MailboxMessage message) noexcept
     return wkc;
 }
 
-int32_t MailboxSession::Send(const MailboxMessage& request) noexcept
+int32_t MailboxDialog::Send(const MailboxMessage& request) noexcept
 {
     m_record.mbx_state.answer_owed = true;
     m_missedMessage = false;
     return Post(request);
 }
 
-int32_t MailboxSession::Receive(const EcTimer& timer) noexcept
+int32_t MailboxDialog::Receive(const EcTimer& timer) noexcept
 {
     if (!IsMailboxLength(ReadLength()))
         return 0;
@@ -129,18 +129,18 @@ int32_t MailboxSession::Receive(const EcTimer& timer) noexcept
     }
 }
 
-int32_t MailboxSession::Exchange(const MailboxMessage& request) noexcept
+int32_t MailboxDialog::Exchange(const MailboxMessage& request) noexcept
 {
     const int32_t wkc = Send(request);
     return wkc > 0 ? Receive() : wkc;
 }
 
-bool MailboxSession::ReadRegister(uint16_t reg, Bytes data) noexcept
+bool MailboxDialog::ReadRegister(uint16_t reg, Bytes data) noexcept
 {
     return ec_dgram_fprd(m_ctx.port, m_record.station_address, reg, data, kTimeoutFrame) > 0;
 }
 
-bool MailboxSession::WaitEmpty(const EcTimer& timer) noexcept
+bool MailboxDialog::WaitEmpty(const EcTimer& timer) noexcept
 {
     uint8_t status = 0;
     return Poll(timer, kPollPauseUs,
@@ -150,7 +150,7 @@ bool MailboxSession::WaitEmpty(const EcTimer& timer) noexcept
 
 // A write that is not confirmed may have arrived all the same: when its answer is lost, the frame's second
 // copy finds the mailbox full. Writing again is safe, since a slave drops a message whose counter repeats.
-int32_t MailboxSession::Write(const EcMbxBuf& message, const EcTimer& timer) noexcept
+int32_t MailboxDialog::Write(const EcMbxBuf& message, const EcTimer& timer) noexcept
 {
     if (!IsMailboxLength(WriteLength()))
         return 0;
@@ -167,7 +167,7 @@ int32_t MailboxSession::Write(const EcMbxBuf& message, const EcTimer& timer) noe
     }
 }
 
-bool MailboxSession::WaitFull(const EcTimer& timer) noexcept
+bool MailboxDialog::WaitFull(const EcTimer& timer) noexcept
 {
     const auto full = [&]
     { return ReadRegister(kRegReadStatus, BytesOf(m_readStatus)) && (m_readStatus & kMailboxFull) != 0; };
@@ -175,7 +175,7 @@ bool MailboxSession::WaitFull(const EcTimer& timer) noexcept
 }
 
 // Empties the full read mailbox. 0 when that brought nothing for the service.
-int32_t MailboxSession::ReadOne(const EcTimer& timer) noexcept
+int32_t MailboxDialog::ReadOne(const EcTimer& timer) noexcept
 {
     EcMbxBuf& buffer = m_answer.Buffer();
     ec_mailbox_clear(buffer);
@@ -196,7 +196,7 @@ int32_t MailboxSession::ReadOne(const EcTimer& timer) noexcept
 }
 
 // Asks the slave to put the message that was read last into the mailbox again.
-void MailboxSession::RequestRepeat(const EcTimer& timer) noexcept
+void MailboxDialog::RequestRepeat(const EcTimer& timer) noexcept
 {
     m_record.mbx_state.repeat_requested = true;
     const auto request = static_cast<uint16_t>(m_readStatus ^ kRepeatRequest);
@@ -215,7 +215,7 @@ void MailboxSession::RequestRepeat(const EcTimer& timer) noexcept
         Poll(timer, kPollPauseUs, acknowledged);
 }
 
-bool MailboxSession::IsSecondCopy(const EcTimer& timer) noexcept
+bool MailboxDialog::IsSecondCopy(const EcTimer& timer) noexcept
 {
     EcMailboxState& state = m_record.mbx_state;
     const uint32_t hash = Hash(m_answer.From(0));
@@ -233,7 +233,7 @@ bool MailboxSession::IsSecondCopy(const EcTimer& timer) noexcept
 }
 
 // Some slaves do not count, or give every answer the counter of its request.
-void MailboxSession::FollowCounter() noexcept
+void MailboxDialog::FollowCounter() noexcept
 {
     const uint8_t counter = m_answer.Counter();
     if (m_slaveCounter != 0 && counter != 0 && counter != m_slaveCounter &&
@@ -242,7 +242,7 @@ void MailboxSession::FollowCounter() noexcept
     m_slaveCounter = counter;
 }
 
-bool MailboxSession::RecordIfError() noexcept
+bool MailboxDialog::RecordIfError() noexcept
 {
     const auto code = m_answer.Get<uint16_t>(kErrorCodeAt);
     if (m_answer.Is(MailboxType::ErrorReply))

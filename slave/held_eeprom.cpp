@@ -1,4 +1,4 @@
-#include "slave/eeprom_session.h"
+#include "slave/held_eeprom.h"
 
 #include "stack/datagram.h"
 #include "stack/eeprom.h"
@@ -19,7 +19,7 @@ bool IsAtItsPosition(uint16_t slave, int32_t timeoutUs)
 
 } // namespace
 
-EepromSession::EepromSession(uint16_t slave, int32_t registerTimeoutUs) noexcept
+HeldEeprom::HeldEeprom(uint16_t slave, int32_t registerTimeoutUs) noexcept
     : m_lock(LockSlave(ec_default_context, slave)), m_position(PositionAddress(slave))
 {
     if (!IsSlave(ec_default_context, slave) || !IsAtItsPosition(slave, registerTimeoutUs))
@@ -42,7 +42,7 @@ EepromSession::EepromSession(uint16_t slave, int32_t registerTimeoutUs) noexcept
         m_bytesPerRead = (status & kEepromReads8Bytes) != 0 ? 8 : 4;
 }
 
-bool EepromSession::Read(size_t wordAddress, Bytes data) const noexcept
+bool HeldEeprom::Read(size_t wordAddress, Bytes data) const noexcept
 {
     if (m_bytesPerRead == 0 || !Fits(kEepromBytes, 2 * wordAddress, data.size()))
         return false;
@@ -57,7 +57,7 @@ bool EepromSession::Read(size_t wordAddress, Bytes data) const noexcept
     return true;
 }
 
-bool EepromSession::Write(size_t wordAddress, uint16_t value) const noexcept
+bool HeldEeprom::Write(size_t wordAddress, uint16_t value) const noexcept
 {
     return m_bytesPerRead != 0 && wordAddress < kEepromBytes / 2 &&
            ec_eeprom_write_ap(m_position, static_cast<uint16_t>(wordAddress), value, kTimeoutEeprom);
