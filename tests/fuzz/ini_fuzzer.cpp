@@ -28,7 +28,7 @@ void ReadMaker(const char* path)
     const MakerValues values = ReadMakerValues(path);
     for (int kind = 1; kind <= kModuleKinds; ++kind)
     {
-        for (const uint32_t code : values.productCodes[kind])
+        for (const uint32_t code : values.productCodes[kind].All())
             Require(values.KindOf(code) == kind, "no product code belongs to two kinds");
     }
 }
