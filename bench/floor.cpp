@@ -1,7 +1,7 @@
 #include "bench/floor.h"
 
 #include "bench/probe.h"
-#include "engine/state/net_block.h"
+#include "state/net_block.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -2,13 +2,13 @@
 #include "engine/al_change.h"
 #include "engine/bring_up.h"
 #include "engine/network.h"
-#include "engine/state/checks.h"
-#include "engine/state/maker.h"
-#include "engine/state/output_mutex.h"
-#include "engine/state/slave_access.h"
 #include "engine/watch.h"
 #include "motion/motion_task.h"
 #include "stack/adapters.h"
+#include "state/checks.h"
+#include "state/maker.h"
+#include "state/output_mutex.h"
+#include "state/slave_access.h"
 #include "trace/traced_call.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The ecNet_ exports that reach the process images by byte offset.
-#include "engine/state/checks.h"
-#include "engine/state/image.h"
+#include "state/checks.h"
+#include "state/image.h"
 #include "trace/traced_call.h"
 
 using namespace ravo;

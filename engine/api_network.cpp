@@ -2,9 +2,9 @@
 #include "engine/al_change.h"
 #include "engine/bring_up.h"
 #include "engine/network.h"
-#include "engine/state/checks.h"
-#include "engine/state/slave_access.h"
 #include "motion/motion_task.h"
+#include "state/checks.h"
+#include "state/slave_access.h"
 #include "trace/traced_call.h"
 
 using namespace ravo;

@@ -3,8 +3,6 @@
 #include "engine/cycle.h"
 #include "engine/network.h"
 #include "engine/setup_hooks.h"
-#include "engine/state/checks.h"
-#include "engine/state/image.h"
 #include "io/io_maps.h"
 #include "motion/motion_task.h"
 #include "stack/adapters.h"
@@ -13,6 +11,8 @@
 #include "stack/dc.h"
 #include "stack/mapping.h"
 #include "stack/process_data.h"
+#include "state/checks.h"
+#include "state/image.h"
 
 #include <cstdio>
 

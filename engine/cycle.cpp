@@ -1,14 +1,14 @@
 #include "engine/cycle.h"
 
 #include "engine/network.h"
-#include "engine/state/app.h"
-#include "engine/state/image.h"
 #include "engine/timestamp.h"
 #include "motion/motion_cycle.h"
 #include "platform/immortal.h"
 #include "platform/periodic_timer.h"
 #include "stack/os.h"
 #include "stack/process_data.h"
+#include "state/app.h"
+#include "state/image.h"
 #include "trace/timing.h"
 #include "trace/traced_call.h"
 

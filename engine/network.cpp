@@ -1,8 +1,8 @@
 #include "engine/network.h"
 
-#include "engine/state/checks.h"
 #include "platform/immortal.h"
 #include "stack/al_state.h"
+#include "state/checks.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "engine/setup_hooks.h"
 
-#include "engine/state/app.h"
-#include "engine/state/maker.h"
 #include "stack/coe_sdo.h"
 #include "stack/datagram.h"
 #include "stack/dc.h"
 #include "stack/errors.h"
+#include "state/app.h"
+#include "state/maker.h"
 
 #include <cstdio>
 

@@ -2,8 +2,6 @@
 
 #include "engine/cycle.h"
 #include "engine/network.h"
-#include "engine/state/app.h"
-#include "engine/state/slave_access.h"
 #include "engine/timestamp.h"
 #include "io/io_maps.h"
 #include "platform/immortal.h"
@@ -11,6 +9,8 @@
 #include "stack/al_state.h"
 #include "stack/errors.h"
 #include "stack/recovery.h"
+#include "state/app.h"
+#include "state/slave_access.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "io/analog.h"
 
-#include "engine/state/image.h"
+#include "state/image.h"
 
 #include <algorithm>
 #include <cmath>

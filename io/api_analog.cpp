@@ -1,7 +1,7 @@
 // The exports that read and write analog channels. An _F export scales by the channel's own range and its
 // _FS twin by the caller's.
-#include "engine/state/checks.h"
 #include "io/analog.h"
+#include "state/checks.h"
 #include "trace/traced_call.h"
 
 using namespace ravo;

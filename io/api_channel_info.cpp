@@ -1,7 +1,7 @@
 // The exports that say how many channels there are and which slave has one, for all four kinds of channel.
-#include "engine/state/checks.h"
 #include "io/analog.h"
 #include "io/digital.h"
+#include "state/checks.h"
 #include "trace/traced_call.h"
 
 using namespace ravo;

@@ -1,6 +1,6 @@
 // The exports that locate, read and write digital channels.
-#include "engine/state/checks.h"
 #include "io/digital.h"
+#include "state/checks.h"
 #include "trace/traced_call.h"
 
 using namespace ravo;

@@ -1,10 +1,10 @@
 // The exports that switch and read the voltage range of an analog channel. Unlike the other channel calls
 // they go to the wire, as SDO transfers.
-#include "engine/state/checks.h"
-#include "engine/state/slave_access.h"
 #include "io/analog.h"
 #include "io/module_table.h"
 #include "stack/coe_sdo.h"
+#include "state/checks.h"
+#include "state/slave_access.h"
 #include "trace/traced_call.h"
 
 using namespace ravo;

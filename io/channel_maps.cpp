@@ -1,7 +1,7 @@
 #include "io/channel_maps.h"
 
-#include "engine/state/image.h"
 #include "io/direction.h"
+#include "state/image.h"
 
 #include <algorithm>
 

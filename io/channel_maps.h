@@ -1,8 +1,8 @@
 // Appends one module's channels to the four channel maps of a network block.
 #pragma once
 
-#include "engine/state/net_block.h"
 #include "io/module_table.h"
+#include "state/net_block.h"
 
 namespace ravo
 {

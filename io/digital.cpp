@@ -1,7 +1,7 @@
 #include "io/digital.h"
 
-#include "engine/state/image.h"
-#include "engine/state/output_mutex.h"
+#include "state/image.h"
+#include "state/output_mutex.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Inputs and outputs are twins. This picks the members of a network block that belong to one of them.
 #pragma once
 
-#include "engine/state/app.h"
+#include "state/app.h"
 
 namespace ravo
 {

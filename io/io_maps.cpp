@@ -1,11 +1,11 @@
 #include "io/io_maps.h"
 
-#include "engine/state/app.h"
-#include "engine/state/image.h"
 #include "io/channel_maps.h"
 #include "slave/sii_pdo_map.h"
 #include "stack/context.h"
 #include "stack/datagram.h"
+#include "state/app.h"
+#include "state/image.h"
 
 #include <cinttypes>
 #include <cstdio>

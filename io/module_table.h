@@ -1,7 +1,7 @@
 // The maker's I/O modules: where each kind has its channels within its own process data.
 #pragma once
 
-#include "engine/state/maker.h"
+#include "state/maker.h"
 
 #include <array>
 #include <cstdint>

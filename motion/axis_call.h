@@ -10,8 +10,8 @@
 // finishes with 0 and that check's error, so an export needs no branch for it.
 #pragma once
 
-#include "engine/state/checks.h"
 #include "motion/command_codes.h"
+#include "state/checks.h"
 #include "trace/traced_call.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "motion/axis_lookup.h"
 
-#include "engine/state/checks.h"
 #include "motion/drive_binding.h"
 #include "motion/drive_table.h"
 #include "motion/motion_cycle.h"
 #include "stack/registers.h"
+#include "state/checks.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "common/result.h"
-#include "engine/state/net_block.h"
 #include "motion/section_list.h"
 #include "motion/speed_pattern.h"
+#include "state/net_block.h"
 
 #include <array>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // and the copies of its units in the network block.
 #pragma once
 
-#include "engine/state/app.h"
-#include "engine/state/image.h"
 #include "motion/drive_position.h"
 #include "motion/status_image.h"
+#include "state/app.h"
+#include "state/image.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "motion/command_channel.h"
 
-#include "engine/state/app.h"
-#include "engine/state/image.h"
 #include "motion/command_dispatch.h"
 #include "motion/motion_cycle.h"
 #include "motion/motion_wait.h"
+#include "state/app.h"
+#include "state/image.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #include "motion/drive_binding.h"
 
-#include "engine/state/maker.h"
 #include "motion/axis_records.h"
 #include "motion/drive_objects.h"
 #include "motion/status_image.h"
 #include "slave/sii_pdo_map.h"
+#include "state/maker.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "motion/drive_position.h"
 
-#include "engine/state/slave_access.h"
 #include "motion/axis_state.h"
 #include "motion/drive_objects.h"
 #include "motion/drive_view.h"
 #include "motion/motion_cycle.h"
 #include "stack/coe_sdo.h"
+#include "state/slave_access.h"
 
 #include <cmath>
 #include <span>

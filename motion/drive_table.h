@@ -3,7 +3,7 @@
 // network bound last. Under MotionLock().
 #pragma once
 
-#include "engine/state/checks.h"
+#include "state/checks.h"
 
 #include <array>
 #include <cstdint>

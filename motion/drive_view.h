@@ -2,9 +2,9 @@
 // own code uses it directly, so that it checks an axis once and not at every object.
 #pragma once
 
-#include "engine/state/image.h"
 #include "motion/axis_records.h"
 #include "motion/drive_table.h"
+#include "state/image.h"
 
 #include <cstdint>
 

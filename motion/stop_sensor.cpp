@@ -1,10 +1,10 @@
 #include "motion/stop_sensor.h"
 
-#include "engine/state/image.h"
 #include "motion/cycle_time.h"
 #include "motion/drive_objects.h"
 #include "motion/drive_position.h"
 #include "motion/motion_job.h"
+#include "state/image.h"
 
 namespace ravo
 {

@@ -1,8 +1,8 @@
 // The ecSlv_ exports that move whole files: EEPROM images and firmware.
-#include "engine/state/slave_access.h"
 #include "slave/eeprom_transfer.h"
 #include "slave/firmware.h"
 #include "slave/held_eeprom.h"
+#include "state/slave_access.h"
 #include "trace/traced_call.h"
 
 using namespace ravo;

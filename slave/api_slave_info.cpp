@@ -1,7 +1,7 @@
 // The ecSlv_ exports that only read the network block: identity, state and the place of the process data.
 #include "slave/slave_info.h"
 
-#include "engine/state/checks.h"
+#include "state/checks.h"
 #include "trace/traced_call.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The ecSlv_ exports that move a few bytes to or from a slave: registers, EEPROM words and SDOs.
-#include "engine/state/app.h"
-#include "engine/state/slave_access.h"
 #include "slave/held_eeprom.h"
 #include "stack/coe_sdo.h"
 #include "stack/datagram.h"
+#include "state/app.h"
+#include "state/slave_access.h"
 #include "trace/traced_call.h"
 
 #include <array>

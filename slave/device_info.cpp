@@ -1,10 +1,10 @@
 #include "slave/device_info.h"
 
-#include "engine/state/maker.h"
 #include "platform/immortal.h"
 #include "platform/paths.h"
 #include "slave/image_file.h"
 #include "slave/xml_nesting.h"
+#include "state/maker.h"
 #include "trace/text.h"
 
 #include <rapidxml/rapidxml.hpp>

@@ -1,13 +1,13 @@
 #include "slave/firmware.h"
 
-#include "engine/state/maker.h"
-#include "engine/state/slave_access.h"
 #include "platform/paths.h"
 #include "slave/image_file.h"
 #include "stack/al_state.h"
 #include "stack/datagram.h"
 #include "stack/foe.h"
 #include "stack/sii.h"
+#include "state/maker.h"
+#include "state/slave_access.h"
 
 #include <cstdio>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "slave/sii_pdo_map.h"
 
-#include "engine/state/app.h"
 #include "slave/coe_dump.h"
 #include "stack/sii.h"
+#include "state/app.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // Addresses count from the first byte of the slave's own outputs (receive PDOs) or inputs (transmit PDOs).
 #pragma once
 
-#include "engine/state/net_block.h"
+#include "state/net_block.h"
 
 #include <cstdint>
 #include <optional>

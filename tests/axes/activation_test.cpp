@@ -1,5 +1,5 @@
-#include "engine/state/image.h"
 #include "platform/named_mapping.h"
+#include "state/image.h"
 #include "tests/axes/axes_fixture.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "engine/setup_hooks.h"
-#include "engine/state/checks.h"
-#include "engine/state/maker.h"
 #include "platform/thread.h"
+#include "state/checks.h"
+#include "state/maker.h"
 #include "tests/support/engine_fixture.h"
 
 #include <deque>

@@ -1,7 +1,7 @@
 #include "engine/cycle.h"
-#include "engine/state/image.h"
 #include "platform/named_mapping.h"
 #include "platform/named_mutex.h"
+#include "state/image.h"
 #include "tests/support/allocations.h"
 #include "tests/support/engine_fixture.h"
 

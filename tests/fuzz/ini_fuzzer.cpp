@@ -1,6 +1,6 @@
 // Any bytes as the library's configuration file: its two readers, every typed read, and writes into it.
 #include "common/ini_ext.h"
-#include "engine/state/maker.h"
+#include "state/maker.h"
 #include "tests/fuzz/require.h"
 #include "trace/dbg_log.h"
 #include "trace/dbg_log_config.h"

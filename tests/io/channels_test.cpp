@@ -1,6 +1,6 @@
-#include "engine/state/app.h"
-#include "engine/state/image.h"
 #include "platform/thread.h"
+#include "state/app.h"
+#include "state/image.h"
 #include "tests/support/engine_fixture.h"
 
 #include <cmath>

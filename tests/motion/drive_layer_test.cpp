@@ -1,7 +1,7 @@
 // Binding, the drive's objects, its position model and the status image.
 #include "tests/motion/core_rig.h"
 
-#include "engine/state/maker.h"
+#include "state/maker.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/state/app.h"
+#include "state/app.h"
 #include "tests/slave/files.h"
 #include "tests/support/engine_fixture.h"
 

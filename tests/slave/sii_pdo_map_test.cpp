@@ -1,7 +1,7 @@
 #include "slave/sii_pdo_map.h"
 
-#include "engine/state/app.h"
 #include "slave/coe_dump.h"
+#include "state/app.h"
 #include "tests/stack/mailbox_fixture.h"
 
 namespace ravo::test

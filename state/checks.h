@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/result.h"
-#include "engine/state/app.h"
+#include "state/app.h"
 
 namespace ravo
 {

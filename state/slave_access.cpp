@@ -1,8 +1,8 @@
-#include "engine/state/slave_access.h"
+#include "state/slave_access.h"
 
-#include "engine/state/checks.h"
 #include "platform/immortal.h"
 #include "stack/context.h"
+#include "state/checks.h"
 
 namespace ravo
 {

@@ -1,6 +1,6 @@
-#include "engine/state/mirror.h"
+#include "state/mirror.h"
 
-#include "engine/state/image.h"
+#include "state/image.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/state/maker.h"
+#include "state/maker.h"
 
 #include "common/ini.h"
 #include "platform/immortal.h"

@@ -1,4 +1,4 @@
-#include "engine/state/checks.h"
+#include "state/checks.h"
 
 #include <algorithm>
 

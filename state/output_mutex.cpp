@@ -1,7 +1,7 @@
-#include "engine/state/output_mutex.h"
+#include "state/output_mutex.h"
 
-#include "engine/state/net_block.h"
 #include "platform/immortal.h"
+#include "state/net_block.h"
 
 #include <cstdio>
 

@@ -6,9 +6,9 @@
 //         return call.Refuse(access.error());
 #pragma once
 
-#include "engine/state/gate.h"
-#include "engine/state/net_block.h"
 #include "platform/sync.h"
+#include "state/gate.h"
+#include "state/net_block.h"
 
 namespace ravo
 {

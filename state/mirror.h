@@ -5,11 +5,11 @@
 // whole only after one.
 #pragma once
 
-#include "engine/state/gate.h"
-#include "engine/state/net_block.h"
 #include "platform/named_mapping.h"
 #include "platform/named_mutex.h"
 #include "platform/sync.h"
+#include "state/gate.h"
+#include "state/net_block.h"
 
 namespace ravo
 {

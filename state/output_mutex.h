@@ -2,7 +2,7 @@
 // too, to keep those writers out for a moment.
 #pragma once
 
-#include "engine/state/gate.h"
+#include "state/gate.h"
 
 #include <cstdint>
 

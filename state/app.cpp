@@ -1,4 +1,4 @@
-#include "engine/state/app.h"
+#include "state/app.h"
 
 #include "platform/debug_output.h"
 #include "platform/immortal.h"

@@ -1,4 +1,4 @@
-#include "engine/state/image.h"
+#include "state/image.h"
 
 #include <algorithm>
 

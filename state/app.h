@@ -3,9 +3,9 @@
 #pragma once
 
 #include "common/result.h"
-#include "engine/state/mirror.h"
-#include "engine/state/net_block.h"
 #include "platform/thread.h"
+#include "state/mirror.h"
+#include "state/net_block.h"
 
 #include <atomic>
 
