@@ -102,6 +102,7 @@ struct Device
     int16_t busCurrent = 0;
     bool checksSyncManagers = true; // false: like a terminal without firmware, takes any setting
     Nanos stateChangeTime{};
+    bool keepsOutputsInError = false; // its outputs still count in SAFE-OP with the error flag
 
     bool eepromReads8Bytes = false;
     size_t eepromSize = 2048; // doubled until the content fits

@@ -97,7 +97,7 @@ void Firmware::Enter(uint16_t state, uint16_t code)
     Put(controller.Memory(), reg::kAlStatus, status);
     Put(controller.Memory(), reg::kAlStatusCode, code);
 
-    const bool takesOutputs = state >= kSafeOp && code == 0;
+    const bool takesOutputs = state >= kSafeOp && (code == 0 || device.keepsOutputsInError);
     for (size_t number = 0; number < layout.channels.size(); ++number)
     {
         const Channel& channel = layout.channels[number];
@@ -124,7 +124,7 @@ uint16_t Firmware::StatusCode()
     return Get<uint16_t>(controller.Memory(), reg::kAlStatusCode);
 }
 
-// Until its error is acknowledged, a slave only goes down.
+// Until its error is acknowledged, a slave takes no request but one for INIT.
 void Firmware::TakeRequest(Nanos now)
 {
     const auto control = Get<uint16_t>(controller.Memory(), reg::kAlControl);
@@ -136,7 +136,7 @@ void Firmware::TakeRequest(Nanos now)
     {
         if ((control & kErrorFlag) != 0)
             Enter(State());
-        else if (state != kInit && state >= State())
+        else if (state != kInit)
             return;
     }
     m_requested = state;

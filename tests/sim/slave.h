@@ -2,7 +2,8 @@
 //
 // As on hardware:
 // - the mailbox works from PRE-OP on, and process data count in the working counter from SAFE-OP on;
-// - outputs take effect only in OP, and do not count in SAFE-OP with the error flag;
+// - outputs take effect only in OP, and count in SAFE-OP with the error flag only on some devices;
+// - with the error flag, a request without the acknowledge bit is ignored, unless it is for INIT;
 // - a slave with outputs and a running watchdog goes to OP only once outputs have reached it in SAFE-OP;
 // - inputs change between frames, so a frame shows the effect of the one before it.
 #pragma once

@@ -26,9 +26,9 @@ protected:
         return ports;
     }
 
-    void StartSafeOp()
+    void StartSafeOp(Device device = IoModule(4, 3).WithLoopback())
     {
-        segment.Add(IoModule(4, 3).WithLoopback());
+        segment.Add(device);
         SetSyncManager(0, 0x1000, 1, 0x64);
         SetSyncManager(1, 0x1200, 1, 0x20);
         SetFmmu(0, 6, 4, 0x1000, 2);
@@ -182,6 +182,30 @@ TEST_F(SimController, WatchdogMakesOutputsSafe)
     EXPECT_EQ(Request(0x18), std::pair(8, 0));
     SleepFor(10s);
     EXPECT_EQ(segment[1].State(), 8);
+}
+
+TEST_F(SimController, AnErrorLetsOnlyInitPassUntilItIsAcknowledged)
+{
+    StartSafeOp();
+    segment[1].DropTo(kSafeOp, 0x1B);
+    for (const uint8_t control : {0x02, 0x04, 0x08})
+        EXPECT_EQ(Request(control), std::pair(0x14, 0x1B)) << int{control};
+    EXPECT_EQ(Request(0x12), std::pair(0x02, 0));
+
+    EXPECT_EQ(Request(0x04), std::pair(0x04, 0));
+    segment[1].DropTo(kSafeOp, 0x1B);
+    EXPECT_EQ(Request(0x01), std::pair(0x01, 0));
+}
+
+TEST_F(SimController, SomeKeepCountingTheirOutputsInError)
+{
+    Device device = IoModule(4, 3).WithLoopback();
+    device.keepsOutputsInError = true;
+    StartSafeOp(device);
+    segment[1].DropTo(kSafeOp, 0x1B);
+    EXPECT_EQ(Send(Command::Lrw, 0, 0, {0xFF, 0xFF}).count, 3);
+    EXPECT_EQ(Request(0x18), std::pair(8, 0));
+    EXPECT_EQ(segment[1].Outputs(), Bytes{0}) << "none taken in SAFE-OP";
 }
 
 } // namespace
