@@ -26,7 +26,9 @@ int32_t ec_fprd_multi_status(EcContext& ctx, std::span<const uint16_t> stations,
 // flag. A slave that does not answer reads kAlNone.
 uint16_t ec_read_all_states(EcContext& ctx) noexcept;
 
-// Writes the AL control word, without waiting and without touching the record. Returns the working counter.
+// Writes the AL control word, without waiting and without touching the record. The request acknowledges
+// the error of a slave whose status last read shows one; for slave 0, when any slave's does. Returns the
+// working counter.
 int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcept;
 
 // Asks for what the record's `state` holds.

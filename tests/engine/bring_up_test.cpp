@@ -226,6 +226,46 @@ TEST_F(BringUp, AlStateChangesGoStepByStep)
     }
 }
 
+// A slave that shows an error takes no request but INIT until the error is acknowledged.
+TEST_F(BringUp, AlStateChangesAcknowledgeAnError)
+{
+    Start({sim::IoModule(8, 8), sim::IoModule(8, 8)}, kMirrorOff & ~RAVO_ENGINE_MODE_AUTO_RECOVER);
+    const struct
+    {
+        int32_t slave;
+        uint32_t target;
+        std::vector<uint16_t> steps; // of slave 2, from SAFE-OP with an error
+    } changes[] = {
+        {2, 8, {4, 8}}, {0, 8, {4, 8}}, {2, 4, {4}}, {0, 4, {4}}, {2, 2, {4, 2}}, {0, 2, {4, 2}},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(&change - changes);
+        EXPECT_CALL_GIVES(ecNet_SetAlState(kNet, 0, RAVO_AL_OP, &err), 0, RAVO_OK);
+        segment[2].DropTo(sim::kSafeOp, 0x001A);
+        const size_t before = segment[2].StateHistory().size();
+        EXPECT_CALL_GIVES(ecNet_SetAlState(kNet, change.slave, change.target, &err), 0, RAVO_OK);
+        const std::vector<uint16_t> history = segment[2].StateHistory();
+        EXPECT_EQ(std::vector(history.begin() + before, history.end()), change.steps);
+        EXPECT_EQ(ecSlv_GetAlState_A(kNet, 2, &err), change.target);
+    }
+}
+
+TEST_F(BringUp, ASlaveThatRefusedSafeOpOnceIsAskedAgainWithAnAcknowledge)
+{
+    Load({sim::IoModule(8, 8), sim::IoModule(8, 8)});
+    segment[2].RefuseState(sim::kSafeOp);
+    segment.OnFrame(
+        [&](const sim::Exchange&)
+        {
+            if (segment[2].State() == (sim::kPreOp | sim::kErrorFlag))
+                segment[2].AcceptStates();
+        });
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 2, RAVO_OK);
+    segment.OnFrame({});
+    EXPECT_EQ(segment[2].State(), sim::kOp);
+}
+
 TEST_F(BringUp, CallersMayRunBesideScansAndUnloads)
 {
     Start(sim::DemoDevices(), kDefaultMode);
