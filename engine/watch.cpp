@@ -129,7 +129,8 @@ void CheckSlaves(const Timestamp& time)
 {
     EcGroup& group = ec_group_table[g_group];
     const int32_t wkc = g_wkc;
-    if (!g_allInOp || (wkc >= g_expectedWKC && !group.check_state))
+    // Many slaves keep their process data going in SAFE-OP: a whole count does not mean all are in OP.
+    if (!g_allInOp || (wkc >= g_expectedWKC && !group.check_state && ec_all_in_op()))
         return;
 
     group.check_state = false;

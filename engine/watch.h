@@ -1,6 +1,7 @@
 // The watch thread. Twice a second it prints what the stack and the cycle have to report and refreshes the
-// block's AL states. When the working counter of a network in OP falls short it finds out which slaves have
-// dropped out and, with ENGINE_MODE_AUTO_RECOVER, takes each one step on its way back.
+// block's AL states. When the working counter of a network in OP falls short, or one read of all AL states
+// shows a slave out of OP, it finds out which slaves have dropped out and, with ENGINE_MODE_AUTO_RECOVER,
+// takes each one step on its way back.
 #pragma once
 
 namespace ravo

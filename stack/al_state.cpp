@@ -99,6 +99,13 @@ int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcep
                               kTimeoutRegister);
 }
 
+bool ec_all_in_op(EcContext& ctx) noexcept
+{
+    uint16_t status = 0;
+    const int32_t answered = ec_dgram_brd(ctx.port, 0, kRegAlStatus, BytesOf(status), kTimeoutFrame);
+    return answered >= ctx.slave_count && (status & (kAlStateMask | kAlError)) == kAlOp;
+}
+
 int32_t ec_request_state(EcContext& ctx, uint16_t slave) noexcept
 {
     return slave < kMaxSlaves ? ec_request_state(ctx, slave, ctx.slaves[slave].state) : 0;

@@ -37,6 +37,10 @@ int32_t ec_request_state(EcContext& ctx, uint16_t slave) noexcept;
 // Returns the state reached, without the error flag. For slave 0 that is all slaves' states ORed.
 uint16_t ec_wait_state(EcContext& ctx, uint16_t slave, uint16_t state, int32_t timeout) noexcept;
 
+// One broadcast read of the AL status, which every slave ORs its own into: true when all slaves answered, in
+// OP and without an error. Touches no record.
+bool ec_all_in_op(EcContext& ctx) noexcept;
+
 // ---- Default forms
 
 inline int32_t ec_fprd_multi_status(std::span<const uint16_t> stations, std::span<EcAlStatus> statuses,
@@ -63,6 +67,11 @@ inline int32_t ec_request_state(uint16_t slave) noexcept
 inline uint16_t ec_wait_state(uint16_t slave, uint16_t state, int32_t timeout) noexcept
 {
     return ec_wait_state(ec_default_context, slave, state, timeout);
+}
+
+inline bool ec_all_in_op() noexcept
+{
+    return ec_all_in_op(ec_default_context);
 }
 
 } // namespace ravo

@@ -18,19 +18,31 @@ class Watch : public EngineTest
 {
 protected:
     // Slave 2 is the one that things happen to.
-    void StartTwo(uint16_t mode)
+    void StartTwo(uint16_t mode, const sim::Device& second)
     {
-        Start({sim::MakerModule(26, 8, 8), m_device}, mode);
+        Start({sim::MakerModule(26, 8, 8), second}, mode);
         ecNet_OutPDO_SetData_B(kNet, 1, 0x11, &err);
         Cycles(2);
         console.Take();
     }
 
+    void StartTwo(uint16_t mode) { StartTwo(mode, m_device); }
+
+    // Like many slaves, it keeps its sync managers on in SAFE-OP, so that the working counter stays whole.
+    void StartTwoWithSilentDrop(uint16_t mode)
+    {
+        sim::Device keeper = m_device;
+        keeper.keepsOutputsInError = true;
+        StartTwo(mode, keeper);
+    }
+
     // The watch thread's lines about slaves, without time stamps and repetitions.
-    std::vector<std::string> Messages()
+    std::vector<std::string> Messages() { return Messages(console.Take()); }
+
+    static std::vector<std::string> Messages(const std::string& lines)
     {
         std::vector<std::string> messages;
-        std::istringstream text(console.Take());
+        std::istringstream text(lines);
         for (std::string line; std::getline(text, line);)
         {
             if (!line.starts_with('[') || line.find(" : slave ") == std::string::npos)
@@ -71,7 +83,15 @@ TEST_F(Watch, AHealthyNetworkIsLeftAlone)
     StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
     segment.StartLog([](const sim::Frame& frame) { return !sim::IsProcessData(frame); });
     Cycles(1500);
-    EXPECT_THAT(segment.Log(), IsEmpty());
+    // Each pass asks all slaves at once for their AL status, and nothing else.
+    const std::vector<sim::Exchange> log = segment.Log();
+    EXPECT_THAT(log, testing::SizeIs(testing::AllOf(testing::Ge(2U), testing::Le(4U))));
+    for (const sim::Exchange& exchange : log)
+    {
+        EXPECT_EQ(exchange.request.Datagrams().size(), 1U);
+        EXPECT_TRUE(sim::Is(sim::Command::Brd, sim::reg::kAlStatus)(exchange.request));
+        EXPECT_EQ(exchange.answer.First().workingCounter, 2);
+    }
     EXPECT_THAT(console.Take(), testing::Not(HasSubstr("WARNING")));
 }
 
@@ -85,6 +105,47 @@ TEST_F(Watch, AnErrorIsAcknowledged)
     ExpectReturnToOp();
     EXPECT_THAT(Messages(), ElementsAre("ERROR : slave 2 is in SAFE_OP + ERROR, attempting ack.",
                                         "WARNING : slave 2 is in SAFE_OP, change to OPERATIONAL."));
+}
+
+TEST_F(Watch, AnErrorThatLeavesTheCountWholeIsAcknowledgedToo)
+{
+    StartTwoWithSilentDrop(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    segment[2].DropTo(sim::kSafeOp, 0x001A);
+    EXPECT_TRUE(
+        Eventually([&] { return segment[2].State() == sim::kOp && ecNet_GetAlState(kNet, &err) == 8; }, 2s));
+    const std::string lines = console.Take();
+    EXPECT_THAT(lines, HasSubstr("] WARNING : g_wkc = 6, g_expectedWKC = 6\n"));
+    EXPECT_THAT(Messages(lines), ElementsAre("ERROR : slave 2 is in SAFE_OP + ERROR, attempting ack.",
+                                             "WARNING : slave 2 is in SAFE_OP, change to OPERATIONAL."));
+    ExpectReturnToOp();
+}
+
+TEST_F(Watch, WithoutRecoveryAnErrorThatLeavesTheCountWholeIsShownAndCanBeCleared)
+{
+    StartTwoWithSilentDrop(0);
+    segment[2].DropTo(sim::kSafeOp, 0x001A);
+    EXPECT_TRUE(Eventually([&] { return ecSlv_GetAlState_A(kNet, 2, &err) == 0x14; }, 510ms));
+    EXPECT_EQ(ecNet_GetAlState(kNet, &err), 0x14);
+    Cycles(1000);
+    EXPECT_EQ(segment[2].State(), sim::kSafeOp | sim::kErrorFlag);
+    EXPECT_THAT(Messages(), ElementsAre("ERROR : slave 2 is in SAFE_OP + ERROR."));
+
+    EXPECT_CALL_GIVES(ecNet_SetAlState(kNet, 2, RAVO_AL_OP, &err), 0, RAVO_OK);
+    EXPECT_EQ(segment[2].State(), sim::kOp);
+    EXPECT_EQ(ecSlv_GetAlState_A(kNet, 2, &err), RAVO_AL_OP);
+    Cycles(1000);
+    EXPECT_THAT(Messages(), IsEmpty());
+}
+
+TEST_F(Watch, ASilentSlaveWithoutProcessDataIsMissedToo)
+{
+    StartTwo(0, sim::Coupler());
+    segment[2].Unplug();
+    EXPECT_TRUE(Eventually([&] { return StateOfSlave2().lost == 1; }, 520ms));
+    segment[2].Plug();
+    Cycles(1000);
+    EXPECT_THAT(Messages(), ElementsAre("ERROR : slave 2 lost", "MESSAGE : slave 2 have to be recovered",
+                                        "MESSAGE : slave 2 found"));
 }
 
 TEST_F(Watch, AnUnpluggedSlaveIsLostAndFound)
