@@ -45,9 +45,10 @@ constexpr uint8_t kSegmentUnusedMask = 0x07;
 constexpr uint32_t kAbortToggle = 0x05030000;   // toggle bit not alternated
 constexpr uint32_t kAbortTimedOut = 0x05040000; // SDO protocol timed out
 constexpr uint32_t kAbortUnknown = 0x05040001;  // command specifier not valid or unknown
-constexpr uint32_t kAbortNoRoom = 0x05040005;   // out of memory
 constexpr uint32_t kAbortTooLong = 0x06070012;  // length of service parameter too high
 constexpr uint32_t kAbortTooShort = 0x06070013; // length of service parameter too low
+// Out of memory: the object may well be as long as its type says; it is the caller's buffer that is short.
+constexpr uint32_t kAbortNoRoom = 0x05040005;
 
 struct Entry
 {

@@ -85,8 +85,7 @@ int32_t UploadSegments(MailboxDialog& mailbox, Entry entry, Bytes data, size_t& 
         if (last && segment.size() == kShortSegmentBytes)
             segment =
                 segment.first(kShortSegmentBytes - (command >> kSegmentUnusedShift & kSegmentUnusedMask));
-        // More bytes than the slave announced, or fewer: where the slave stands is not clear, even after a
-        // last segment.
+        // More bytes than the slave announced: even after a last segment, where it stands is not clear.
         if (!Fits(data.size(), size, segment.size()))
         {
             Abort(mailbox, entry, kAbortTooLong);
