@@ -325,6 +325,7 @@ RAVO_API int32_t ecSlv_WriteEEPR_A(int32_t netId, uint16_t slave, uint32_t wordA
 /*
  * Reads an entry of the slave's CoE object dictionary into `pBuf`, which has room for `size` bytes. With
  * `completeAccess` not 0 it reads the whole object, from subindex 0 or 1. Waits up to 700 ms for an answer.
+ * A transfer that fails on the way is aborted, with a code that says why, so that the slave takes the next.
  * Result: the number of bytes read. After RAVO_ERR_SDO_READ it means nothing, and need not be 0.
  * Errors: RAVO_ERR_ARGUMENT when `pBuf` is null or `size` is outside 0 to RAVO_MAX_SDO_BYTES;
  * RAVO_ERR_SDO_READ. The watch thread prints the reason that the slave gave.
@@ -333,7 +334,8 @@ RAVO_API int32_t ecSlv_ReadCoeSdo_A(int32_t netId, uint16_t slave, uint16_t inde
                                     uint32_t completeAccess, int32_t size, uint8_t* pBuf, int32_t* pErr);
 
 /*
- * Writes `size` bytes to an entry of the slave's CoE object dictionary, or to a whole object.
+ * Writes `size` bytes to an entry of the slave's CoE object dictionary, or to a whole object. Waits and
+ * aborts as ecSlv_ReadCoeSdo_A does.
  * Result: a flag.
  * Errors: RAVO_ERR_ARGUMENT as for ecSlv_ReadCoeSdo_A; RAVO_ERR_SDO_WRITE.
  */

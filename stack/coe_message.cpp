@@ -56,6 +56,13 @@ bool IsAbort(const MailboxMessage& answer) noexcept
     return answer.Is(MailboxType::Coe) && answer.Get<uint8_t>(kCommandAt) == kAbort;
 }
 
+// Not every slave names the object in an abort. One that names another is not our answer.
+bool IsAbortOf(const MailboxMessage& answer, Entry entry) noexcept
+{
+    const auto named = answer.Get<uint16_t>(kIndexAt);
+    return IsAbort(answer) && (named == entry.index || named == 0);
+}
+
 bool Names(const MailboxMessage& answer, Entry entry) noexcept
 {
     return answer.Size() >= kValueAt && answer.Get<uint16_t>(kIndexAt) == entry.index &&
@@ -82,10 +89,7 @@ int32_t RejectAnswer(MailboxDialog& mailbox, Entry entry) noexcept
 
     ec_sdo_error(mailbox.Context(), mailbox.Slave(), entry.index, entry.subindex,
                  answer.Get<uint32_t>(kValueAt));
-
-    // Not every slave names the object in an abort. One that names another is not our answer.
-    const auto named = answer.Get<uint16_t>(kIndexAt);
-    if (named == entry.index || named == 0)
+    if (IsAbortOf(answer, entry))
         mailbox.Settle();
     return 0;
 }

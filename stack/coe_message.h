@@ -41,6 +41,15 @@ constexpr size_t kShortSegmentBytes = 7;
 constexpr int kSegmentUnusedShift = 1;
 constexpr uint8_t kSegmentUnusedMask = 0x07;
 
+// Abort codes of the master's own, for a transfer that it gives up.
+constexpr uint32_t kAbortToggle = 0x05030000;   // toggle bit not alternated
+constexpr uint32_t kAbortTimedOut = 0x05040000; // SDO protocol timed out
+constexpr uint32_t kAbortUnknown = 0x05040001;  // command specifier not valid or unknown
+constexpr uint32_t kAbortTooLong = 0x06070012;  // length of service parameter too high
+constexpr uint32_t kAbortTooShort = 0x06070013; // length of service parameter too low
+// Out of memory: the object may well be as long as its type says; it is the caller's buffer that is short.
+constexpr uint32_t kAbortNoRoom = 0x05040005;
+
 struct Entry
 {
     uint16_t index;
@@ -50,6 +59,8 @@ struct Entry
 MailboxMessage Request(uint8_t command, Entry entry) noexcept;
 bool IsResponse(const MailboxMessage& answer, uint8_t specifier) noexcept;
 bool IsAbort(const MailboxMessage& answer) noexcept;
+// An abort that is this entry's, by all that the slave tells.
+bool IsAbortOf(const MailboxMessage& answer, Entry entry) noexcept;
 bool Names(const MailboxMessage& answer, Entry entry) noexcept;
 
 // Makes sure that the mailbox is large enough for CoE and that the next answer belongs to the next request.

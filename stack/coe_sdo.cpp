@@ -25,12 +25,45 @@ int32_t RejectSize(MailboxDialog& mailbox, Entry entry) noexcept
     return 0;
 }
 
-// The toggle tells only neighbouring segments apart, so the slave's counter is asked as well.
-bool HasSegmentResponse(const MailboxDialog& mailbox, uint8_t specifier, uint8_t toggle) noexcept
+// A slave keeps a segmented transfer open until its last segment or an abort, and refuses to start another
+// meanwhile. An abort has no answer.
+void Abort(MailboxDialog& mailbox, Entry entry, uint32_t code) noexcept
+{
+    mailbox.Post(Request(kAbort, entry).Put(code));
+}
+
+// One request of a transfer and its answer. A slave that got the request but has not answered in time may
+// hold the transfer open.
+int32_t Exchange(MailboxDialog& mailbox, Entry entry, const MailboxMessage& request) noexcept
+{
+    const int32_t sent = mailbox.Send(request);
+    if (sent <= 0)
+        return sent;
+    const int32_t wkc = mailbox.Receive();
+    if (wkc <= 0)
+        Abort(mailbox, entry, kAbortTimedOut);
+    return wkc;
+}
+
+// An answer that the transfer cannot take tells nothing of where the slave stands, so the transfer is aborted
+// unless the answer is the slave's own abort. The error ring gets the entry `recorded`.
+int32_t GiveUp(MailboxDialog& mailbox, Entry entry, Entry recorded, uint32_t code) noexcept
+{
+    if (!IsAbortOf(mailbox.Answer(), entry))
+        Abort(mailbox, entry, code);
+    return RejectAnswer(mailbox, recorded);
+}
+
+// What is wrong with the answer to a segment request, as the code to abort with; 0 when nothing is. The
+// toggle tells only neighbouring segments apart, so the slave's counter is asked as well.
+uint32_t SegmentFault(const MailboxDialog& mailbox, uint8_t specifier, uint8_t toggle) noexcept
 {
     const MailboxMessage& answer = mailbox.Answer();
-    return IsResponse(answer, specifier) && (answer.Get<uint8_t>(kCommandAt) & kToggle) == toggle &&
-           !mailbox.MissedMessage();
+    if (!IsResponse(answer, specifier))
+        return kAbortUnknown;
+    if ((answer.Get<uint8_t>(kCommandAt) & kToggle) != toggle || mailbox.MissedMessage())
+        return kAbortToggle;
+    return 0;
 }
 
 // Fills the rest of `data`, which has the size that the slave announced.
@@ -38,21 +71,26 @@ int32_t UploadSegments(MailboxDialog& mailbox, Entry entry, Bytes data, size_t& 
 {
     for (uint8_t toggle = 0;; toggle ^= kToggle)
     {
-        const int32_t wkc = mailbox.Exchange(Request(kUploadSegmentRequest | toggle, entry).PadTo(kDataAt));
+        const int32_t wkc =
+            Exchange(mailbox, entry, Request(kUploadSegmentRequest | toggle, entry).PadTo(kDataAt));
         if (wkc <= 0)
             return wkc;
-        const MailboxMessage& answer = mailbox.Answer();
-        if (!HasSegmentResponse(mailbox, kUploadSegmentResponse, toggle))
-            return RejectAnswer(mailbox, entry);
+        if (const uint32_t fault = SegmentFault(mailbox, kUploadSegmentResponse, toggle))
+            return GiveUp(mailbox, entry, entry, fault);
 
+        const MailboxMessage& answer = mailbox.Answer();
         const auto command = answer.Get<uint8_t>(kCommandAt);
         const bool last = (command & kLastSegment) != 0;
         ConstBytes segment = answer.From(kSegmentDataAt);
         if (last && segment.size() == kShortSegmentBytes)
             segment =
                 segment.first(kShortSegmentBytes - (command >> kSegmentUnusedShift & kSegmentUnusedMask));
+        // More bytes than the slave announced: even after a last segment, where it stands is not clear.
         if (!Fits(data.size(), size, segment.size()))
+        {
+            Abort(mailbox, entry, kAbortTooLong);
             return RejectSize(mailbox, entry);
+        }
         size += CopyBytes(Slice(data, size), segment);
 
         if (last && size == data.size())
@@ -61,7 +99,7 @@ int32_t UploadSegments(MailboxDialog& mailbox, Entry entry, Bytes data, size_t& 
             return wkc;
         }
         if (last || segment.empty())
-            return RejectAnswer(mailbox, entry);
+            return GiveUp(mailbox, entry, entry, last ? kAbortTooShort : kAbortUnknown);
     }
 }
 
@@ -98,13 +136,14 @@ int32_t ec_sdo_upload(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t su
         return 0;
 
     const Entry entry = EntryToSend(index, subindex, completeAccess);
-    const int32_t wkc = mailbox.Exchange(
-        Request(kUploadRequest | (completeAccess ? kCompleteAccess : 0), entry).PadTo(kDataAt));
+    const int32_t wkc =
+        Exchange(mailbox, entry,
+                 Request(kUploadRequest | (completeAccess ? kCompleteAccess : 0), entry).PadTo(kDataAt));
     if (wkc <= 0)
         return wkc;
     const MailboxMessage& answer = mailbox.Answer();
     if (!IsResponse(answer, kUploadResponse) || !Names(answer, entry))
-        return RejectAnswer(mailbox, entry);
+        return GiveUp(mailbox, entry, entry, kAbortUnknown);
 
     const auto command = answer.Get<uint8_t>(kCommandAt);
     const bool expedited = (command & kExpedited) != 0;
@@ -112,13 +151,19 @@ int32_t ec_sdo_upload(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t su
         expedited ? kExpeditedBytes - (command >> kExpeditedUnusedShift & kExpeditedUnusedMask)
                   : answer.Get<uint32_t>(kValueAt);
     if (answer.Size() < (expedited ? kValueAt + completeSize : kDataAt))
-        return RejectAnswer(mailbox, entry);
+        return GiveUp(mailbox, entry, entry, kAbortUnknown);
 
     mailbox.Settle();
+    const ConstBytes first = answer.From(expedited ? kValueAt : kDataAt);
     if (completeSize > data.size())
+    {
+        // The slave keeps what the first answer did not bring for the segments that would follow.
+        if (first.size() < completeSize)
+            Abort(mailbox, entry, kAbortNoRoom);
         return RejectSize(mailbox, entry);
+    }
     data = data.first(completeSize);
-    size = CopyBytes(data, answer.From(expedited ? kValueAt : kDataAt));
+    size = CopyBytes(data, first);
     return size == completeSize ? wkc : UploadSegments(mailbox, entry, data, size);
 }
 
@@ -132,24 +177,26 @@ int32_t ec_sdo_download(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t 
     // An expedited transfer has no way to say "no bytes".
     const bool expedited = !completeAccess && !data.empty() && data.size() <= kExpeditedBytes;
     const Entry entry = EntryToSend(index, subindex, completeAccess);
+    const Entry recorded{index, subindex};
     const ConstBytes first = expedited ? data : Slice(data, 0, mailbox.WriteLength() - kDataAt);
-    int32_t wkc = mailbox.Exchange(expedited ? ExpeditedDownload(entry, data)
-                                             : NormalDownload(entry, completeAccess, data.size(), first));
+    int32_t wkc = Exchange(mailbox, entry,
+                           expedited ? ExpeditedDownload(entry, data)
+                                     : NormalDownload(entry, completeAccess, data.size(), first));
     if (wkc <= 0)
         return wkc;
     if (!IsResponse(mailbox.Answer(), kDownloadResponse) || !Names(mailbox.Answer(), entry))
-        return RejectAnswer(mailbox, {index, subindex});
+        return GiveUp(mailbox, entry, recorded, kAbortUnknown);
 
     ConstBytes rest = Slice(data, first.size());
     for (uint8_t toggle = 0; !rest.empty(); toggle ^= kToggle)
     {
         const ConstBytes segment = Slice(rest, 0, mailbox.WriteLength() - kSegmentDataAt);
         rest = Slice(rest, segment.size());
-        wkc = mailbox.Exchange(DownloadSegment(segment, rest.empty(), toggle));
+        wkc = Exchange(mailbox, entry, DownloadSegment(segment, rest.empty(), toggle));
         if (wkc <= 0)
             return wkc;
-        if (!HasSegmentResponse(mailbox, kDownloadSegmentResponse, toggle))
-            return RejectAnswer(mailbox, {index, subindex});
+        if (const uint32_t fault = SegmentFault(mailbox, kDownloadSegmentResponse, toggle))
+            return GiveUp(mailbox, entry, recorded, fault);
     }
     mailbox.Settle();
     return wkc;

@@ -1,7 +1,8 @@
 // CoE service data: reading (upload) and writing (download) one entry of a slave's object dictionary, or with
 // complete access a whole object from subindex 0 or 1. The transfer is expedited, normal or segmented as the
 // size demands. Both block, and give a working counter above 0 on success; the reason for a failure, other
-// than silence, is in the error ring. The time-out holds for each answer.
+// than silence, is in the error ring. The time-out holds for each answer. A transfer that fails while the
+// slave may hold it open is aborted, since the slave would refuse the next one until then.
 #pragma once
 
 #include "common/bytes.h"

@@ -40,7 +40,7 @@ constexpr size_t kSdoSize = 8; // at least
 constexpr size_t kValueAt = 4;
 constexpr size_t kExpeditedRoom = 4;
 constexpr size_t kLeastSegmentRoom = 7;
-constexpr size_t kDownloadsKept = 4096;
+constexpr size_t kRecordsKept = 4096;
 
 Bytes CoeMessage(Service service, const Bytes& body, uint16_t number = 0)
 {
@@ -52,6 +52,20 @@ Bytes Response(Bytes sdo)
 {
     sdo.resize(std::max(sdo.size(), kSdoSize));
     return CoeMessage(Service::SdoResponse, sdo);
+}
+
+Bytes AbortMessage(uint16_t index, uint8_t subindex, uint32_t code)
+{
+    return CoeMessage(Service::SdoRequest,
+                      Join({{kAbort}, Le<uint16_t>(index), {subindex}, Le<uint32_t>(code)}));
+}
+
+template <class T>
+void Keep(std::deque<T>& records, T record)
+{
+    if (records.size() == kRecordsKept)
+        records.pop_front();
+    records.push_back(std::move(record));
 }
 
 Bytes TakeFront(Bytes& bytes, size_t size)
@@ -78,6 +92,26 @@ void Coe::ClearDownloads()
 {
     const auto lock = Lock();
     m_downloads.clear();
+}
+
+std::optional<Coe::Object> Coe::OpenTransfer() const
+{
+    const auto lock = Lock();
+    if (!m_transfer)
+        return std::nullopt;
+    return Object{m_transfer->index, m_transfer->subindex};
+}
+
+std::vector<Coe::AbortRequest> Coe::AbortRequests() const
+{
+    const auto lock = Lock();
+    return {m_abortRequests.begin(), m_abortRequests.end()};
+}
+
+void Coe::ClearAbortRequests()
+{
+    const auto lock = Lock();
+    m_abortRequests.clear();
 }
 
 Bytes Coe::ReceivedPdo(uint16_t number) const
@@ -117,8 +151,7 @@ Messages Coe::Serve(View payload)
     case Service::TxPdoRequest:
         if (m_offeredPdos.contains(number))
             return {CoeMessage(Service::TxPdo, m_offeredPdos[number], number)};
-        m_transfer.reset();
-        return {Abort(sdo::kNoSuchObject)};
+        return {AbortMessage(0, 0, sdo::kNoSuchObject)};
     default:
         return {ErrorReply(kUnsupportedService)};
     }
@@ -132,6 +165,9 @@ Messages Coe::ServeSdo(View sdo)
 
     if (specifier == kUpload || specifier == kDownload)
     {
+        // One transfer at a time: the open one is aborted, and the new request goes unserved.
+        if (m_transfer)
+            return {Abort(sdo::kUnknownCommand)};
         m_transfer =
             Transfer{specifier == kUpload, Get<uint16_t>(sdo, 1), sdo[3], (sdo[0] & kCompleteAccess) != 0};
         if (m_transfer->complete && !m_completeAccess)
@@ -140,6 +176,8 @@ Messages Coe::ServeSdo(View sdo)
     }
     if (specifier == kAbort)
     {
+        Keep(m_abortRequests,
+             {{Get<uint16_t>(sdo, 1), sdo[3]}, Get<uint32_t>(sdo, kValueAt), m_transfer.has_value()});
         m_transfer.reset();
         return {};
     }
@@ -225,19 +263,16 @@ Bytes Coe::Commit(Bytes confirmation)
     if (code != 0)
         return Abort(code);
 
-    if (m_downloads.size() == kDownloadsKept)
-        m_downloads.pop_front();
-    m_downloads.push_back({transfer.index, transfer.subindex, std::move(transfer.data)});
+    Keep(m_downloads, {transfer.index, transfer.subindex, std::move(transfer.data)});
     m_transfer.reset();
     return confirmation;
 }
 
 Bytes Coe::Abort(uint32_t code)
 {
-    const Bytes object =
-        m_transfer ? Join({Le<uint16_t>(m_transfer->index), {m_transfer->subindex}}) : Bytes(3);
+    const Object object = m_transfer ? Object{m_transfer->index, m_transfer->subindex} : Object{0, 0};
     m_transfer.reset();
-    return CoeMessage(Service::SdoRequest, Join({{kAbort}, object, Le<uint32_t>(code)}));
+    return AbortMessage(object.index, object.subindex, code);
 }
 
 Bytes Coe::Transfer::Head(uint8_t command) const

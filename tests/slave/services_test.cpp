@@ -3,6 +3,7 @@
 #include "tests/support/engine_fixture.h"
 
 #include <functional>
+#include <memory>
 
 namespace ravo::test
 {
@@ -105,6 +106,66 @@ TEST_F(SlaveServices, MoveSdosAndRecordTheLastOne)
     EXPECT_THAT(last, FieldsAre(2, 0x7777, 3, 0, -50015, Each(0)));
     EXPECT_CALL_GIVES(ecSlv_WriteCoeSdo_A(kNet, 1, 0x2000, 0, 0, 4, text.data(), &err), 0, -50017);
     EXPECT_THAT(last, FieldsAre(1, 0x2000, 0, 4, -50017, Each(0)));
+}
+
+// A slave keeps a segmented transfer open until its end or an abort, and refuses any other transfer
+// meanwhile.
+TEST_F(SlaveServices, AbortTheSdoTransfersThatTheyGiveUp)
+{
+    // Through mailboxes of 48 bytes, 128 bytes go as 32 in the first message and segments of 39, 39 and 18.
+    sim::Device device = sim::FirmwareModule();
+    device.writeMailboxSize = device.readMailboxSize = 48;
+    Start({device});
+    sim::Slave& slave = segment[1];
+
+    using Spoil = std::function<void(sim::Messages&)>;
+    const auto flip = [](size_t byte, uint8_t bits) -> Spoil
+    { return [=](sim::Messages& answers) { answers.at(0).at(byte) ^= bits; }; };
+    const Spoil silence = [](sim::Messages& answers) { answers.clear(); };
+    const struct
+    {
+        const char* what;
+        bool upload;
+        size_t objectSize;
+        size_t answer; // that is spoiled, from the first
+        Spoil spoil;
+        uint32_t abort;
+    } cases[] = {
+        {"too large for the buffer", true, 200, 0, {}, 0x05040005},
+        {"toggle not alternated", true, 128, 1, flip(8, 0x10), 0x05030000},
+        {"a download segment answered", true, 128, 1, flip(8, 0x20), 0x05040001},
+        {"more than announced", true, 128, 0, flip(12, 0xC0), 0x06070012},
+        {"no segment answer", true, 128, 2, silence, 0x05040000},
+        {"toggle not alternated", false, 128, 1, flip(8, 0x10), 0x05030000},
+        {"an upload segment answered", false, 128, 1, flip(8, 0x20), 0x05040001},
+        {"no segment answer", false, 128, 2, silence, 0x05040000},
+    };
+    const sim::Bytes text = Noise(128);
+    sim::Bytes buffer(128);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        slave.Objects().SetValue(0x2001, 0, Noise(c.objectSize, 2));
+        slave.Coe().ClearAbortRequests();
+        slave.Mailbox().SetScript(
+            [&c, seen = std::make_shared<size_t>()](const sim::Bytes&, sim::Messages& answers)
+            {
+                if ((*seen)++ == c.answer && c.spoil)
+                    c.spoil(answers);
+            });
+        err = 0;
+        if (c.upload)
+            ecSlv_ReadCoeSdo_A(kNet, 1, 0x2001, 0, 0, 128, buffer.data(), &err);
+        else
+            ecSlv_WriteCoeSdo_A(kNet, 1, 0x2001, 0, 0, 128, text.data(), &err);
+        slave.Mailbox().SetScript({});
+
+        EXPECT_EQ(err, c.upload ? -50015 : -50017);
+        EXPECT_THAT(slave.Coe().AbortRequests(),
+                    ElementsAre(sim::Coe::AbortRequest{{0x2001, 0}, c.abort, true}));
+        EXPECT_EQ(slave.Coe().OpenTransfer(), std::nullopt);
+        EXPECT_CALL_GIVES(ecSlv_ReadCoeSdo_A(kNet, 1, 0x1018, 1, 0, 4, buffer.data(), &err), 4, 0);
+    }
 }
 
 TEST_F(SlaveServices, TraceTheBytesOfShortTransfers)

@@ -11,9 +11,13 @@ namespace ravo::test
 namespace
 {
 
+using testing::_;
 using testing::ElementsAre;
+using testing::FieldsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using AbortRequest = sim::Coe::AbortRequest;
+using Object = sim::Coe::Object;
 
 constexpr size_t kCommand = 8;
 
@@ -71,16 +75,17 @@ TEST_F(Sdo, AnAbortIsRecordedWhicheverServiceCarriesIt)
     for (const uint8_t service : {2, 3})
     {
         const sim::Bytes abort = CoeMessage(service, {0x80, 0x01, 0x20, 0, 0x00, 0x00, 0x02, 0x06});
-        for (const size_t goodAnswers : {0, 1})
+        // In place of the last answer, so that the slave, like one that aborts, holds no transfer open.
+        for (const auto& [goodAnswers, size] : {std::pair{0, 4}, {2, 300}})
         {
-            Slave().Objects().SetValue(kString, 0, Pattern(300));
+            Slave().Objects().SetValue(kString, 0, Pattern(size));
             Slave().Mailbox().ReplaceAnswer({abort}, goodAnswers);
             EXPECT_FALSE(Upload(kString));
             Slave().Mailbox().ReplaceAnswer({abort}, goodAnswers);
-            EXPECT_FALSE(Download(kString, Pattern(300)));
+            EXPECT_FALSE(Download(kString, Pattern(size)));
             EXPECT_EQ(TakeErrors(), Lines(2, "SDO slave:1 index:2001.00 error:06020000 The object does not "
                                              "exist in the object directory"));
-            EXPECT_EQ(TakeRequestBytes(kCommand).size(), 2 * (goodAnswers + 1));
+            EXPECT_EQ(TakeRequestBytes(kCommand).size(), 2 * (goodAnswers + 1)) << "no abort in return";
         }
     }
 }
@@ -97,7 +102,11 @@ TEST_F(Sdo, AnUploadLargerThanTheBufferFailsAndStoresNothing)
         EXPECT_EQ(size, 77U);
         EXPECT_THAT(room, testing::Each(0));
         EXPECT_THAT(TakeErrors(), ElementsAre("PACKET slave:1 index:2001.00 error:3"));
+        EXPECT_EQ(Slave().Coe().OpenTransfer(), std::nullopt);
     }
+    // Only the object that did not fit into the first answer left a transfer to abort.
+    EXPECT_THAT(Slave().Coe().AbortRequests(), ElementsAre(AbortRequest{{kString, 0}, 0x05040005, true}));
+    EXPECT_EQ(Upload(kString), Pattern(300));
 }
 
 TEST_F(Sdo, AnAnswerThatDoesNotFitTheTransferFailsIt)
@@ -111,22 +120,23 @@ TEST_F(Sdo, AnAnswerThatDoesNotFitTheTransferFailsIt)
         size_t byte;
         uint8_t flip;
         int error;
+        uint32_t abort; // that the master sends, for the slave may still hold the transfer open
     } cases[] = {
-        {"other protocol", true, 0, 5, 0x07, 1},
-        {"other service", true, 0, 7, 0x70, 1},
-        {"download response", true, 0, 8, 0x20, 1},
-        {"other index", true, 0, 9, 0x01, 1},
-        {"other subindex", true, 0, 11, 0x01, 1},
-        {"longer than the mailbox", true, 0, 1, 0x01, 1},
-        {"too short for its size", true, 0, 0, 0x72, 1},
-        {"announces more than comes", true, 0, 12, 0x01, 1},
-        {"announces less than comes", true, 0, 12, 0x04, 3},
-        {"wrong toggle", true, 1, 8, 0x10, 1},
-        {"ends early", true, 1, 8, 0x01, 1},
-        {"empty segment", true, 1, 0, 0x79, 1},
-        {"upload response", false, 0, 8, 0x20, 1},
-        {"other subindex", false, 0, 11, 0x01, 1},
-        {"wrong toggle", false, 2, 8, 0x10, 1},
+        {"other protocol", true, 0, 5, 0x07, 1, 0x05040001},
+        {"other service", true, 0, 7, 0x70, 1, 0x05040001},
+        {"download response", true, 0, 8, 0x20, 1, 0x05040001},
+        {"other index", true, 0, 9, 0x01, 1, 0x05040001},
+        {"other subindex", true, 0, 11, 0x01, 1, 0x05040001},
+        {"longer than the mailbox", true, 0, 1, 0x01, 1, 0x05040001},
+        {"too short for its size", true, 0, 0, 0x72, 1, 0x05040001},
+        {"announces more than comes", true, 0, 12, 0x01, 1, 0x06070013},
+        {"announces less than comes", true, 0, 12, 0x04, 3, 0x06070012},
+        {"wrong toggle", true, 1, 8, 0x10, 1, 0x05030000},
+        {"ends early", true, 1, 8, 0x01, 1, 0x06070013},
+        {"empty segment", true, 1, 0, 0x79, 1, 0x05040001},
+        {"upload response", false, 0, 8, 0x20, 1, 0x05040001},
+        {"other subindex", false, 0, 11, 0x01, 1, 0x05040001},
+        {"wrong toggle", false, 2, 8, 0x10, 1, 0x05030000},
     };
     for (const auto& c : cases)
     {
@@ -136,6 +146,8 @@ TEST_F(Sdo, AnAnswerThatDoesNotFitTheTransferFailsIt)
         EXPECT_FALSE(c.upload ? Upload(kString).has_value() : Download(kString, Pattern(300)));
         EXPECT_THAT(TakeErrors(),
                     ElementsAre("PACKET slave:1 index:2001.00 error:" + std::to_string(c.error)));
+        EXPECT_THAT(Slave().Coe().AbortRequests(), ElementsAre(FieldsAre(Object{kString, 0}, c.abort, _)));
+        EXPECT_EQ(Slave().Coe().OpenTransfer(), std::nullopt);
         EXPECT_EQ(Upload(kString), Pattern(300));
     }
 }
@@ -144,7 +156,8 @@ TEST_F(Sdo, NoSegmentFollowsAnUnansweredOne)
 {
     Start().Mailbox().ReplaceAnswer({}, 1);
     EXPECT_FALSE(Download(kString, Pattern(500)));
-    EXPECT_THAT(TakeRequestBytes(kCommand), ElementsAre(0x21, 0x00));
+    EXPECT_THAT(TakeRequestBytes(kCommand), ElementsAre(0x21, 0x00, 0x80));
+    EXPECT_THAT(Slave().Coe().AbortRequests(), ElementsAre(AbortRequest{{kString, 0}, 0x05040000, true}));
 }
 
 // ---- PDOs through the mailbox

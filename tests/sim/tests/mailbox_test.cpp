@@ -84,6 +84,29 @@ TEST_F(SimMailbox, TransfersSegmentsAndChecksTheirToggle)
     EXPECT_EQ(Sdo({0x70}), Join({{0x1B}, Text("xy"), Bytes(5)}));
 }
 
+TEST_F(SimMailbox, KeepsATransferOpenUntilItEndsOrIsAborted)
+{
+    const Bytes start = Join({{0x21, 0x01, 0x20, 0, 25, 0, 0, 0}, Text("abcdefgh")});
+    const Bytes readVendor{0x40, 0x18, 0x10, 1};
+    Sdo(start);
+    EXPECT_EQ(slave.Coe().OpenTransfer(), (Coe::Object{0x2001, 0}));
+    EXPECT_EQ(Sdo(readVendor), (Bytes{0x80, 0x01, 0x20, 0, 0x01, 0x00, 0x04, 0x05}))
+        << "the open transfer aborted, the new one not begun";
+    EXPECT_EQ(slave.Coe().OpenTransfer(), std::nullopt);
+    EXPECT_EQ(Sdo(readVendor).at(0), 0x43);
+
+    Sdo(start);
+    const Bytes abort{0x80, 0x01, 0x20, 0, 0x05, 0x00, 0x04, 0x05};
+    EXPECT_THAT(Sdo(abort), testing::IsEmpty()) << "an abort has no answer";
+    EXPECT_EQ(slave.Coe().OpenTransfer(), std::nullopt);
+    EXPECT_EQ(Sdo(readVendor).at(0), 0x43);
+    Sdo(abort);
+    EXPECT_THAT(slave.Coe().AbortRequests(),
+                testing::ElementsAre(Coe::AbortRequest{{0x2001, 0}, 0x05040005, true},
+                                     Coe::AbortRequest{{0x2001, 0}, 0x05040005, false}));
+    EXPECT_EQ(slave.Objects().Value(0x2001), Text("text")) << "nothing written";
+}
+
 TEST_F(SimMailbox, AbortsWhatARealDictionaryWould)
 {
     const std::vector<std::pair<Bytes, uint32_t>> cases{
