@@ -63,6 +63,39 @@ protected:
         EXPECT_EQ(StateOfSlave2().lost, 0);
     }
 
+    // What the scan left in a slave that a power cycle clears: the watchdog, and the clock's place in the
+    // network. A drive keeps the watchdog that it has from power-on; the maker's module has its own off.
+    void ExpectScannedSettingsBackAfterPowerCycle(uint16_t cycled)
+    {
+        Start({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, RAVO_ENGINE_MODE_AUTO_RECOVER);
+        sim::Slave& slave = segment[cycled];
+        sim::Slave& other = segment[3 - cycled];
+        const auto watchdog = [&] { return slave.Register<uint16_t>(sim::reg::kWatchdogTime); };
+        const auto delay = [&] { return slave.Register<uint32_t>(sim::reg::kTimeDelay); };
+        // How far its clock is from the other's, both read at the same moment.
+        const auto apart = [&]
+        {
+            return static_cast<int64_t>(slave.Register<uint64_t>(sim::reg::kSystemTime) -
+                                        other.Register<uint64_t>(sim::reg::kSystemTime));
+        };
+        const uint16_t scannedWatchdog = watchdog();
+        const uint32_t scannedDelay = delay();
+        const int64_t scannedApart = apart();
+        EXPECT_EQ(scannedWatchdog, cycled == 1 ? 0 : 1000);
+        EXPECT_NEAR(scannedApart, 0, 1000);
+
+        slave.PowerCycle();
+        Cycles(10);
+        ASSERT_EQ(watchdog(), 1000);
+        ASSERT_EQ(delay(), 0U);
+        ASSERT_TRUE(Eventually([&] { return slave.State() == sim::kOp; }, 3s));
+        EXPECT_EQ(watchdog(), scannedWatchdog);
+        EXPECT_EQ(delay(), scannedDelay);
+        EXPECT_NEAR(apart(), scannedApart, 1000);
+        // It was asked for SAFE-OP only with its process data mapped, so it never refused.
+        EXPECT_THAT(slave.StateHistory(), testing::Each(testing::Lt(sim::kErrorFlag)));
+    }
+
     const sim::Device m_device = sim::IoModule(8, 8).WithMailbox(sim::kCoe);
 };
 
@@ -108,7 +141,16 @@ TEST_F(Watch, APowerCycledSlaveIsRecoveredAndReconfigured)
     EXPECT_THAT(Messages(), ElementsAre("ERROR : slave 2 lost", "MESSAGE : slave 2 recovered",
                                         "MESSAGE : slave 2 reconfigured",
                                         "WARNING : slave 2 is in SAFE_OP, change to OPERATIONAL."));
-    EXPECT_EQ(segment[2].Register<uint16_t>(sim::reg::kWatchdogTime), 0);
+}
+
+TEST_F(Watch, APowerCycledDriveGetsBackWhatTheScanGaveIt)
+{
+    ExpectScannedSettingsBackAfterPowerCycle(2);
+}
+
+TEST_F(Watch, APowerCycledReferenceClockGetsBackWhatTheScanGaveIt)
+{
+    ExpectScannedSettingsBackAfterPowerCycle(1);
 }
 
 TEST_F(Watch, AWholeNetworkComesBackAfterItsCableWasPulled)
