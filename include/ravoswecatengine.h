@@ -153,9 +153,10 @@ enum
 
 /*
  * Brings a network up: stops the one that runs, finds and configures the slaves, numbers the channels, binds
- * the axes, starts the 1 ms cycle and takes every slave to OP. The output image and earlier settings of
- * the network and its axes are cleared; the outputs in the shared memory are not, and the mirror brings them
- * back. It can take seconds, and tells its progress on the standard output.
+ * the axes, starts the 1 ms cycle (and the watch thread, after an unload) and takes every slave to OP. The
+ * output image and earlier settings of the network and its axes are cleared; the outputs in the shared memory
+ * are not, and the mirror brings them back. It can take seconds, and tells its progress on the standard
+ * output.
  * Result: the number of slaves found, also on failure; 0 when they are too many.
  * Errors: RAVO_ERR_NOT_IN_OP when the adapter cannot be opened, no slave answers, the network is too large
  * (199 slaves, 4,096 bytes of process data), a slave's EEPROM cannot be read or a slave does not reach OP.

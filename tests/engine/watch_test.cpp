@@ -153,6 +153,15 @@ TEST_F(Watch, APowerCycledReferenceClockGetsBackWhatTheScanGaveIt)
     ExpectScannedSettingsBackAfterPowerCycle(1);
 }
 
+TEST_F(Watch, AScanAfterAnUnloadIsSupervisedToo)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    EXPECT_CALL_GIVES(ecGn_UnloadDevices(&err), 1, RAVO_OK);
+    Scan();
+    segment[2].PowerCycle();
+    ExpectReturnToOp();
+}
+
 TEST_F(Watch, AWholeNetworkComesBackAfterItsCableWasPulled)
 {
     StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
