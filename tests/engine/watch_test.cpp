@@ -65,24 +65,33 @@ protected:
 
     // What the scan left in a slave that a power cycle clears: the watchdog, and the clock's place in the
     // network. A drive keeps the watchdog that it has from power-on; the maker's module has its own off.
-    void ExpectScannedSettingsBackAfterPowerCycle(uint16_t cycled)
+    void ExpectScannedSettingsBackAfterPowerCycle(const std::vector<sim::Device>& devices, uint16_t cycled)
     {
-        Start({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, RAVO_ENGINE_MODE_AUTO_RECOVER);
+        Start(devices, RAVO_ENGINE_MODE_AUTO_RECOVER);
         sim::Slave& slave = segment[cycled];
-        sim::Slave& other = segment[3 - cycled];
+        // A clock that runs on: another slave's, or the master's when this slave has the only one.
+        const auto networkTime = [&]
+        {
+            for (uint16_t other = 1; other <= devices.size(); ++other)
+            {
+                if (other != cycled && devices[other - 1].hasDc)
+                    return segment[other].Register<uint64_t>(sim::reg::kSystemTime);
+            }
+            return static_cast<uint64_t>(
+                std::chrono::nanoseconds(platform::Clock::now().time_since_epoch()).count());
+        };
+        const auto apart = [&]
+        { return static_cast<int64_t>(slave.Register<uint64_t>(sim::reg::kSystemTime) - networkTime()); };
         const auto watchdog = [&] { return slave.Register<uint16_t>(sim::reg::kWatchdogTime); };
         const auto delay = [&] { return slave.Register<uint32_t>(sim::reg::kTimeDelay); };
-        // How far its clock is from the other's, both read at the same moment.
-        const auto apart = [&]
-        {
-            return static_cast<int64_t>(slave.Register<uint64_t>(sim::reg::kSystemTime) -
-                                        other.Register<uint64_t>(sim::reg::kSystemTime));
-        };
+
         const uint16_t scannedWatchdog = watchdog();
         const uint32_t scannedDelay = delay();
         const int64_t scannedApart = apart();
-        EXPECT_EQ(scannedWatchdog, cycled == 1 ? 0 : 1000);
-        EXPECT_NEAR(scannedApart, 0, 1000);
+        constexpr int64_t kClockTolerance = 5000; // nanoseconds: an alignment takes a few frames
+        EXPECT_EQ(scannedWatchdog,
+                  devices[cycled - 1].vendor == sim::MakerModule(26, 8, 8).vendor ? 0 : 1000);
+        EXPECT_NEAR(scannedApart, 0, kClockTolerance);
 
         slave.PowerCycle();
         Cycles(10);
@@ -91,7 +100,7 @@ protected:
         ASSERT_TRUE(Eventually([&] { return slave.State() == sim::kOp; }, 3s));
         EXPECT_EQ(watchdog(), scannedWatchdog);
         EXPECT_EQ(delay(), scannedDelay);
-        EXPECT_NEAR(apart(), scannedApart, 1000);
+        EXPECT_NEAR(apart(), 0, kClockTolerance);
         // It was asked for SAFE-OP only with its process data mapped, so it never refused.
         EXPECT_THAT(slave.StateHistory(), testing::Each(testing::Lt(sim::kErrorFlag)));
     }
@@ -145,12 +154,17 @@ TEST_F(Watch, APowerCycledSlaveIsRecoveredAndReconfigured)
 
 TEST_F(Watch, APowerCycledDriveGetsBackWhatTheScanGaveIt)
 {
-    ExpectScannedSettingsBackAfterPowerCycle(2);
+    ExpectScannedSettingsBackAfterPowerCycle({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, 2);
 }
 
 TEST_F(Watch, APowerCycledReferenceClockGetsBackWhatTheScanGaveIt)
 {
-    ExpectScannedSettingsBackAfterPowerCycle(1);
+    ExpectScannedSettingsBackAfterPowerCycle({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, 1);
+}
+
+TEST_F(Watch, APowerCycledDriveWithTheOnlyClockTakesTheMastersTime)
+{
+    ExpectScannedSettingsBackAfterPowerCycle({sim::Coupler().WithoutDc(), sim::ServoDrive(1)}, 2);
 }
 
 TEST_F(Watch, AScanAfterAnUnloadIsSupervisedToo)
