@@ -3,6 +3,7 @@
 #include "engine/cycle.h"
 #include "engine/network.h"
 #include "engine/setup_hooks.h"
+#include "engine/watch.h"
 #include "io/io_maps.h"
 #include "motion/motion_task.h"
 #include "stack/adapters.h"
@@ -114,10 +115,11 @@ bool FillBlock(int32_t netId, NetBlock& block)
     return false;
 }
 
+// The watch thread too: an unload stops it, and a scan may follow without another load.
 bool StartThreads(int32_t netId)
 {
     const Mirror::Pause pause(theApp.m_mirror);
-    if (StartCycle() && StartMotion(netId))
+    if (StartCycle() && StartMotion(netId) && StartWatchThread())
         return true;
     std::printf("The threads of the network could not be started.\n");
     return false;

@@ -153,12 +153,14 @@ enum
 
 /*
  * Brings a network up: stops the one that runs, finds and configures the slaves, numbers the channels, binds
- * the axes, starts the 1 ms cycle and takes every slave to OP. The output image and earlier settings of
- * the network and its axes are cleared; the outputs in the shared memory are not, and the mirror brings them
- * back. It can take seconds, and tells its progress on the standard output.
- * Result: the number of slaves found, also on failure; 0 when they are too many.
+ * the axes, starts the 1 ms cycle (and the watch thread, after an unload) and takes every slave to OP. The
+ * output image and earlier settings of the network and its axes are cleared; the outputs in the shared memory
+ * are not, and the mirror brings them back. It can take seconds, and tells its progress on the standard
+ * output.
+ * Result: the number of slaves found, also on failure; 0 when they are too many or one cannot be configured.
  * Errors: RAVO_ERR_NOT_IN_OP when the adapter cannot be opened, no slave answers, the network is too large
- * (199 slaves, 4,096 bytes of process data), a slave's EEPROM cannot be read or a slave does not reach OP.
+ * (199 slaves, 4,096 bytes of process data), a slave's EEPROM cannot be read, a slave does not confirm its
+ * mailbox or a slave does not reach OP.
  * Slaves whose process data cannot be mapped stay in PRE-OP, where the ecSlv_ functions can put them right.
  */
 RAVO_API int32_t ecNet_ScanSlaves(int32_t netId, int32_t* pErr);

@@ -162,6 +162,8 @@ bool _ecNet_BuildIoMaps(int32_t netId, int32_t* pErr) noexcept
 
 void SwitchWatchdogOff(uint16_t slave) noexcept
 {
+    if (ec_slave_table[slave].vendor_id != Maker().vendorId)
+        return;
     const uint16_t station = ec_slave_table[slave].station_address;
     ec_dgram_fpwr(station, kRegWatchdogTime, BytesOf(uint16_t{0}), kTimeoutFrame);
     ec_dgram_fpwr(station, kRegWatchdogCounter, BytesOf(uint8_t{0}), kTimeoutFrame);

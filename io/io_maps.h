@@ -10,7 +10,8 @@ namespace ravo
 // Needs the slaves mapped, the block's slave count set and the mirror held off. False when there is no block.
 bool _ecNet_BuildIoMaps(int32_t netId, int32_t* pErr = nullptr) noexcept;
 
-// Lets a slave stay in OP, and keep its outputs, however long no frame comes.
+// Lets one of the maker's modules stay in OP, and keep its outputs, however long no frame comes. Any other
+// slave keeps the watchdog that it has, so that a drive lets go of its enable when the frames stop.
 void SwitchWatchdogOff(uint16_t slave) noexcept;
 
 } // namespace ravo

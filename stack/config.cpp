@@ -249,7 +249,8 @@ bool DescribeFromSii(EcContext& ctx, uint16_t slave) noexcept
     return !sii.LostARead();
 }
 
-void ProgramMailbox(EcContext& ctx, uint16_t slave) noexcept
+// False when the slave did not confirm its mailbox: it would stay in INIT, its PDOs out of reach.
+bool ProgramMailbox(EcContext& ctx, uint16_t slave) noexcept
 {
     EcSlave& record = ctx.slaves[slave];
     const auto settle = [&](size_t n, const char* way, EcSm fallback, uint16_t& offset, uint16_t& length)
@@ -269,8 +270,11 @@ void ProgramMailbox(EcContext& ctx, uint16_t slave) noexcept
     };
     settle(0, "in", kDefaultWriteMailbox, record.mbx_write_offset, record.mbx_length);
     settle(1, "out", kDefaultReadMailbox, record.mbx_read_offset, record.mbx_read_length);
-    ec_dgram_fpwr(ctx.port, record.station_address, RegSm(0), BytesOf(record.sm).first(2 * sizeof(EcSm)),
-                  kTimeoutRegister);
+    if (WriteConfirmed(ctx.port, record.station_address, RegSm(0), BytesOf(record.sm).first(2 * sizeof(EcSm)),
+                       kTimeoutRegister))
+        return true;
+    std::printf("Slave %d cannot be configured: it does not confirm its mailbox sync managers.\n", slave);
+    return false;
 }
 
 bool TakeToPreOp(EcContext& ctx, uint16_t slave, bool useTable) noexcept
@@ -279,8 +283,8 @@ bool TakeToPreOp(EcContext& ctx, uint16_t slave, bool useTable) noexcept
     const bool known = useTable && ec_known_device_apply(ctx, slave) != 0;
     if (!known && !ec_sii_copy_from_twin(ctx, slave) && !DescribeFromSii(ctx, slave))
         return RefuseUnread(slave);
-    if (ctx.slaves[slave].mbx_length != 0)
-        ProgramMailbox(ctx, slave);
+    if (ctx.slaves[slave].mbx_length != 0 && !ProgramMailbox(ctx, slave))
+        return false;
     ec_eeprom_to_pdi(ctx, slave);
     ec_request_state(ctx, slave, kAlPreOp | kAlAcknowledge);
     return true;

@@ -3,6 +3,7 @@
 #include "stack/datagram.h"
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace ravo
@@ -32,9 +33,29 @@ T Read(EcContext& ctx, const EcSlave& slave, size_t reg) noexcept
 }
 
 template <class T>
+std::optional<T> ReadAnswered(EcContext& ctx, const EcSlave& slave, uint16_t reg) noexcept
+{
+    T value = 0;
+    if (ec_dgram_fprd(ctx.port, slave.station_address, reg, BytesOf(value), kTimeoutFrame) <= 0)
+        return std::nullopt;
+    return value;
+}
+
+template <class T>
 void Write(EcContext& ctx, const EcSlave& slave, uint16_t reg, std::type_identity_t<T> value) noexcept
 {
     ec_dgram_fpwr(ctx.port, slave.station_address, reg, BytesOf(value), kTimeoutFrame);
+}
+
+template <class T>
+bool WriteAnswered(EcContext& ctx, const EcSlave& slave, uint16_t reg, std::type_identity_t<T> value) noexcept
+{
+    return WriteConfirmed(ctx.port, slave.station_address, reg, BytesOf(value), kTimeoutFrame);
+}
+
+uint64_t MasterTime() noexcept
+{
+    return static_cast<uint64_t>(ToTimePoint(ec_os_current_time()).time_since_epoch().count());
 }
 
 bool HasPort(uint8_t ports, uint8_t port) noexcept
@@ -174,8 +195,7 @@ bool ec_dc_configure(EcContext& ctx) noexcept
     ctx.slaves[0].dc_supported = false;
     ctx.groups[0].dc_present = false;
 
-    const auto masterTime =
-        static_cast<uint64_t>(ToTimePoint(ec_os_current_time()).time_since_epoch().count());
+    const uint64_t masterTime = MasterTime();
     ec_dgram_bwr(ctx.port, 0, kRegDcReceiveTime, BytesOf(uint32_t{0}), kTimeoutFrame);
 
     uint16_t previous = 0;
@@ -201,6 +221,31 @@ bool ec_dc_configure(EcContext& ctx) noexcept
             ec_dc_parent_port(ctx, std::exchange(junction, 0));
     }
     return ctx.slaves[0].dc_supported;
+}
+
+bool ec_dc_restore(EcContext& ctx, uint16_t slave) noexcept
+{
+    if (!IsSlave(ctx, slave) || !ctx.slaves[slave].dc_supported || !ctx.slaves[0].dc_supported)
+        return true;
+    const EcSlave& record = ctx.slaves[slave];
+    const uint16_t first = ctx.slaves[0].dc_next;
+    const uint16_t reference = first != slave ? first : record.dc_next;
+    const auto networkTime = [&]
+    {
+        return reference != 0 ? ReadAnswered<uint64_t>(ctx, ctx.slaves[reference], kRegDcSystemTime)
+                              : std::optional(MasterTime());
+    };
+
+    const std::optional<uint64_t> offset = ReadAnswered<uint64_t>(ctx, record, kRegDcOffset);
+    const std::optional<uint64_t> before = networkTime();
+    const std::optional<uint64_t> own = ReadAnswered<uint64_t>(ctx, record, kRegDcSystemTime);
+    const std::optional<uint64_t> after = networkTime();
+    if (!offset || !before || !own || !after)
+        return false;
+    // Its own time was read halfway between the two others. Unsigned, so that any difference wraps.
+    const uint64_t now = *before + (*after - *before) / 2;
+    return WriteAnswered<uint64_t>(ctx, record, kRegDcOffset, *offset + now - *own) &&
+           WriteAnswered<int32_t>(ctx, record, kRegDcDelay, record.prop_delay);
 }
 
 void ec_dc_set_sync0(EcContext& ctx, uint16_t slave, bool activate, uint32_t cycle, uint32_t shift) noexcept

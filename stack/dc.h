@@ -11,6 +11,12 @@ namespace ravo
 // False when no slave has distributed clocks.
 bool ec_dc_configure(EcContext& ctx) noexcept;
 
+// Gives a reconfigured slave its delay from the bring-up again, and sets its offset so that its clock shows
+// the time of one that ran on: the reference, or the next clock when it is the reference itself. After a loss
+// of power its own clock starts again from 0, so the offset of the bring-up would no longer fit. True when
+// the slave confirmed both, or has no clock that the bring-up aligned.
+bool ec_dc_restore(EcContext& ctx, uint16_t slave) noexcept;
+
 // The first pulse comes `shift` after the first whole cycle that is at least 100 ms ahead.
 void ec_dc_set_sync0(EcContext& ctx, uint16_t slave, bool activate, uint32_t cycle, uint32_t shift) noexcept;
 void ec_dc_set_sync01(EcContext& ctx, uint16_t slave, bool activate, uint32_t cycle0, uint32_t cycle1,

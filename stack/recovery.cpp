@@ -2,6 +2,7 @@
 
 #include "stack/al_state.h"
 #include "stack/datagram.h"
+#include "stack/dc.h"
 #include "stack/sii.h"
 #include "stack/slave_setup.h"
 
@@ -95,14 +96,14 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
 
     if (record.setup_hook != nullptr)
         record.setup_hook(slave);
+    // As in the bring-up: a slave takes SAFE-OP only with its process data mapped.
+    if (!WriteFmmus(ctx, record, timeout) || !ec_dc_restore(ctx, slave))
+    {
+        request(kAlInit);
+        return kAlNone;
+    }
     request(kAlSafeOp);
-    const uint16_t state = await(kAlSafeOp);
-    if (WriteFmmus(ctx, record, timeout))
-        return state;
-
-    // Left in SAFE-OP, it would be sent on to OP without its process data.
-    request(kAlInit);
-    return kAlNone;
+    return await(kAlSafeOp);
 }
 
 } // namespace ravo

@@ -10,8 +10,9 @@ namespace ravo
 // True when it answers at that address. One thread at a time: there is only one temporary address.
 bool ec_slave_recover(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept;
 
-// Takes a slave through INIT up to SAFE-OP with the set-up in its record. Returns the state reached, which is
-// kAlSafeOp on success, or kAlNone when the slave did not confirm its set-up.
+// Takes a slave through INIT up to SAFE-OP with the set-up in its record: sync managers, FMMUs and its
+// clock's place in the network. Returns the state reached, which is kAlSafeOp on success, or kAlNone when the
+// slave did not confirm its set-up.
 uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept;
 
 // ---- Default forms

@@ -102,7 +102,12 @@ TEST_P(Stops, AxesStayStoppedAfterTheNetworkHasLeftOp)
         const int64_t travel = Travel(1);
         Cycles(2500);
         ASSERT_EQ(ecNet_GetAlState(kNet, &err), RAVO_AL_OP);
-        EXPECT_EQ(CommandOf(1), command);
+        // Without frames for longer than its watchdog time, a drive lets go of its enable, also after a
+        // repair; its command is taken from the shaft at the next servo on.
+        if (&mishap == &mishaps.back())
+            EXPECT_FALSE(segment[2].Drive().IsEnabled());
+        else
+            EXPECT_EQ(CommandOf(1), command);
         EXPECT_NEAR(Travel(1), travel, 40); // a drive that stayed enabled still gets the one target it missed
         EXPECT_TRUE(StandsStill(0));
         EXPECT_EQ(StateOf(0), -21055);

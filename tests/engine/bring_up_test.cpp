@@ -176,6 +176,22 @@ TEST_F(BringUp, ADriveWhosePdosWereReadInPartFailsTheScan)
     EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 1, 0);
 }
 
+TEST_F(BringUp, ASlaveThatMissesItsMailboxFailsTheScan)
+{
+    Load({sim::Coupler(), sim::ServoDrive(1)});
+    // The one write of both mailbox sync managers at once.
+    const sim::Trigger lost{.when = sim::Is(sim::Command::Fpwr, 0x0800), .count = sim::kAlways};
+    segment.Inject(sim::LoseRequest(), lost);
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 0, -50005);
+    EXPECT_THAT(console.Take(),
+                HasSubstr("Slave 2 cannot be configured: it does not confirm its mailbox sync managers.\n"));
+    EXPECT_EQ(segment[2].State(), sim::kInit);
+
+    segment.ClearFaults();
+    segment.Inject(sim::LoseRequest(), {.when = lost.when}); // a write that was lost once is made again
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 2, 0);
+}
+
 TEST_F(BringUp, OneSlaveThatRefusesOpFailsTheScan)
 {
     Load({sim::IoModule(8, 8), sim::IoModule(8, 8)});

@@ -75,6 +75,48 @@ protected:
         EXPECT_EQ(StateOfSlave2().lost, 0);
     }
 
+    // What the scan left in a slave that a power cycle clears: the watchdog, and the clock's place in the
+    // network. A drive keeps the watchdog that it has from power-on; the maker's module has its own off.
+    void ExpectScannedSettingsBackAfterPowerCycle(const std::vector<sim::Device>& devices, uint16_t cycled)
+    {
+        Start(devices, RAVO_ENGINE_MODE_AUTO_RECOVER);
+        sim::Slave& slave = segment[cycled];
+        // A clock that runs on: another slave's, or the master's when this slave has the only one.
+        const auto networkTime = [&]
+        {
+            for (uint16_t other = 1; other <= devices.size(); ++other)
+            {
+                if (other != cycled && devices[other - 1].hasDc)
+                    return segment[other].Register<uint64_t>(sim::reg::kSystemTime);
+            }
+            return static_cast<uint64_t>(
+                std::chrono::nanoseconds(platform::Clock::now().time_since_epoch()).count());
+        };
+        const auto apart = [&]
+        { return static_cast<int64_t>(slave.Register<uint64_t>(sim::reg::kSystemTime) - networkTime()); };
+        const auto watchdog = [&] { return slave.Register<uint16_t>(sim::reg::kWatchdogTime); };
+        const auto delay = [&] { return slave.Register<uint32_t>(sim::reg::kTimeDelay); };
+
+        const uint16_t scannedWatchdog = watchdog();
+        const uint32_t scannedDelay = delay();
+        const int64_t scannedApart = apart();
+        constexpr int64_t kClockTolerance = 5000; // nanoseconds: an alignment takes a few frames
+        EXPECT_EQ(scannedWatchdog,
+                  devices[cycled - 1].vendor == sim::MakerModule(26, 8, 8).vendor ? 0 : 1000);
+        EXPECT_NEAR(scannedApart, 0, kClockTolerance);
+
+        slave.PowerCycle();
+        Cycles(10);
+        ASSERT_EQ(watchdog(), 1000);
+        ASSERT_EQ(delay(), 0U);
+        ASSERT_TRUE(Eventually([&] { return slave.State() == sim::kOp; }, 3s));
+        EXPECT_EQ(watchdog(), scannedWatchdog);
+        EXPECT_EQ(delay(), scannedDelay);
+        EXPECT_NEAR(apart(), 0, kClockTolerance);
+        // It was asked for SAFE-OP only with its process data mapped, so it never refused.
+        EXPECT_THAT(slave.StateHistory(), testing::Each(testing::Lt(sim::kErrorFlag)));
+    }
+
     const sim::Device m_device = sim::IoModule(8, 8).WithMailbox(sim::kCoe);
 };
 
@@ -169,7 +211,30 @@ TEST_F(Watch, APowerCycledSlaveIsRecoveredAndReconfigured)
     EXPECT_THAT(Messages(), ElementsAre("ERROR : slave 2 lost", "MESSAGE : slave 2 recovered",
                                         "MESSAGE : slave 2 reconfigured",
                                         "WARNING : slave 2 is in SAFE_OP, change to OPERATIONAL."));
-    EXPECT_EQ(segment[2].Register<uint16_t>(sim::reg::kWatchdogTime), 0);
+}
+
+TEST_F(Watch, APowerCycledDriveGetsBackWhatTheScanGaveIt)
+{
+    ExpectScannedSettingsBackAfterPowerCycle({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, 2);
+}
+
+TEST_F(Watch, APowerCycledReferenceClockGetsBackWhatTheScanGaveIt)
+{
+    ExpectScannedSettingsBackAfterPowerCycle({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, 1);
+}
+
+TEST_F(Watch, APowerCycledDriveWithTheOnlyClockTakesTheMastersTime)
+{
+    ExpectScannedSettingsBackAfterPowerCycle({sim::Coupler().WithoutDc(), sim::ServoDrive(1)}, 2);
+}
+
+TEST_F(Watch, AScanAfterAnUnloadIsSupervisedToo)
+{
+    StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);
+    EXPECT_CALL_GIVES(ecGn_UnloadDevices(&err), 1, RAVO_OK);
+    Scan();
+    segment[2].PowerCycle();
+    ExpectReturnToOp();
 }
 
 TEST_F(Watch, AWholeNetworkComesBackAfterItsCableWasPulled)

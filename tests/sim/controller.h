@@ -94,6 +94,8 @@ public:
     Nanos WatchdogTime() const;
 
     bool IsSetUpAs(size_t syncManager, const Channel& channel) const;
+    // Whether an FMMU moves process data of the channel in its direction.
+    bool IsMapped(const Channel& channel) const;
     bool FeedsWatchdog(size_t syncManager) const;
     void Shut(size_t syncManager, bool shut);
     std::span<uint8_t> Buffer(const Channel& channel);

@@ -254,6 +254,20 @@ bool Controller::IsSetUpAs(size_t syncManager, const Channel& channel) const
            (area.start == channel.start && (difference & (kModeMask | kDirectionMask)) == 0);
 }
 
+bool Controller::IsMapped(const Channel& channel) const
+{
+    const bool outputs = channel.use == Use::Outputs;
+    const size_t firstBit = channel.start * size_t{8};
+    const size_t endBit = firstBit + channel.size * size_t{8};
+    return std::any_of(m_fmmus.begin(), m_fmmus.end(),
+                       [&](const Fmmu& fmmu)
+                       {
+                           const size_t fmmuEnd = fmmu.physicalBit + (fmmu.endBit - fmmu.firstBit);
+                           return (outputs ? fmmu.writes : fmmu.reads) && fmmu.physicalBit < endBit &&
+                                  fmmuEnd > firstBit;
+                       });
+}
+
 bool Controller::FeedsWatchdog(size_t syncManager) const
 {
     return (m_memory[RegistersOf(syncManager) + kControlAt] & kFeedsWatchdog) != 0;

@@ -191,14 +191,24 @@ uint16_t Firmware::CheckMailbox(uint16_t state) const
     return state == kBoot ? kInvalidBootMailbox : kInvalidMailbox;
 }
 
+// The sync managers first, then the FMMUs: process data that no FMMU moves cannot be exchanged, so the slave
+// takes such a set-up as a wrong one too.
 uint16_t Firmware::CheckProcessData() const
 {
-    for (const ProcessData::Area& area : processData.Areas())
+    const auto objection = [&](auto wrong) -> uint16_t
     {
-        if (device.checksSyncManagers && !controller.IsSetUpAs(area.syncManager, area.channel))
-            return area.channel.use == Use::Outputs ? kInvalidOutputs : kInvalidInputs;
-    }
-    return 0;
+        for (const ProcessData::Area& area : processData.Areas())
+        {
+            if (device.checksSyncManagers && wrong(area))
+                return area.channel.use == Use::Outputs ? kInvalidOutputs : kInvalidInputs;
+        }
+        return 0;
+    };
+    const uint16_t code = objection([&](const ProcessData::Area& area)
+                                    { return !controller.IsSetUpAs(area.syncManager, area.channel); });
+    return code != 0 ? code
+                     : objection([&](const ProcessData::Area& area)
+                                 { return area.channel.size != 0 && !controller.IsMapped(area.channel); });
 }
 
 // A sync manager that is taken away from a running slave brings it down.

@@ -144,6 +144,12 @@ TEST_F(SimController, RefusesIllegalStepsAndWrongSyncManagers)
     SetSyncManager(2, 0x1100, 2, 0x64);
     EXPECT_EQ(Request(0x14), std::pair(0x12, 0x1E));
     SetSyncManager(3, 0x1300, 1, 0x20);
+    EXPECT_EQ(Request(0x14), std::pair(0x12, 0x1D)) << "no FMMU takes the outputs";
+    SetFmmu(0, 0, 16, 0x1100, 1);
+    EXPECT_EQ(Request(0x14), std::pair(0x12, 0x1D)) << "it reads them";
+    SetFmmu(0, 0, 16, 0x1100, 2);
+    EXPECT_EQ(Request(0x14), std::pair(0x12, 0x1E)) << "nor the inputs";
+    SetFmmu(1, 16, 8, 0x1300, 1);
     EXPECT_EQ(Request(0x14), std::pair(0x04, 0));
 
     Write(0x0806, {0});
