@@ -25,15 +25,6 @@ bool ShowsError(const EcSlave& record) noexcept
     return (record.state & kAlError) != 0;
 }
 
-// A slave that shows an error ignores every request but INIT until it is acknowledged, and an acknowledge to
-// a slave without an error does nothing. Goes by the status last read; record 0 may hold a broadcast's.
-uint16_t WithAcknowledge(const EcContext& ctx, uint16_t slave, uint16_t state) noexcept
-{
-    const auto all = std::span(ctx.slaves);
-    const auto asked = slave == 0 ? Slice(all, 0, ctx.slave_count + size_t{1}) : Slice(all, slave, 1);
-    return std::any_of(asked.begin(), asked.end(), ShowsError) ? state | kAlAcknowledge : state;
-}
-
 } // namespace
 
 int32_t ec_fprd_multi_status(EcContext& ctx, std::span<const uint16_t> stations,
@@ -88,11 +79,20 @@ uint16_t ec_read_all_states(EcContext& ctx) noexcept
     return lowest;
 }
 
+// A slave that shows an error ignores every request but INIT until it is acknowledged, and an acknowledge to
+// a slave without an error does nothing. Goes by the status last read; record 0 may hold a broadcast's.
+uint16_t ec_with_acknowledge(const EcContext& ctx, uint16_t slave, uint16_t state) noexcept
+{
+    const auto all = std::span(ctx.slaves);
+    const auto asked = slave == 0 ? Slice(all, 0, ctx.slave_count + size_t{1}) : Slice(all, slave, 1);
+    return std::any_of(asked.begin(), asked.end(), ShowsError) ? state | kAlAcknowledge : state;
+}
+
 int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcept
 {
     if (slave != 0 && !IsSlave(ctx, slave))
         return 0;
-    const uint16_t control = WithAcknowledge(ctx, slave, state);
+    const uint16_t control = ec_with_acknowledge(ctx, slave, state);
     if (slave == 0)
         return ec_dgram_bwr(ctx.port, 0, kRegAlControl, BytesOf(control), kTimeoutRegister);
     return ec_dgram_fpwr_word(ctx.port, ctx.slaves[slave].station_address, kRegAlControl, control,

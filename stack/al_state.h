@@ -26,6 +26,10 @@ int32_t ec_fprd_multi_status(EcContext& ctx, std::span<const uint16_t> stations,
 // flag. A slave that does not answer reads kAlNone.
 uint16_t ec_read_all_states(EcContext& ctx) noexcept;
 
+// The AL control word that asks a slave (0: all) for `state`: with the acknowledge bit while its status last
+// read shows an error, since until then it ignores every request but INIT.
+uint16_t ec_with_acknowledge(const EcContext& ctx, uint16_t slave, uint16_t state) noexcept;
+
 // Writes the AL control word, without waiting and without touching the record. The request acknowledges
 // the error of a slave whose status last read shows one; for slave 0, when any slave's does. Returns the
 // working counter.

@@ -76,7 +76,10 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
     const EcSlave& record = ctx.slaves[slave];
 
     const auto request = [&](uint16_t state)
-    { return WriteConfirmed(ctx.port, record.station_address, kRegAlControl, BytesOf(state), timeout); };
+    {
+        const uint16_t control = ec_with_acknowledge(ctx, slave, state);
+        return WriteConfirmed(ctx.port, record.station_address, kRegAlControl, BytesOf(control), timeout);
+    };
     const auto await = [&](uint16_t state) { return ec_wait_state(ctx, slave, state, kTimeoutState); };
 
     if (!request(kAlInit))
