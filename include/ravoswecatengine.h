@@ -868,8 +868,8 @@ RAVO_API void* ecmSxSt_GetInPDOPtr(int32_t netId, uint32_t Axis, uint32_t Reserv
  * Sets the counts per distance unit, or per speed unit; both start as 1 and may be negative. The drive does
  * not move. Other settings keep their numbers, and so change their meaning.
  * Result: a flag.
- * Errors: RAVO_ERR_ARGUMENT below 1e-10 in magnitude; RAVO_ERR_AXIS_BUSY while the servo is on and the axis,
- * or its master, does not rest.
+ * Errors: RAVO_ERR_ARGUMENT below 1e-10 in magnitude; RAVO_ERR_AXIS_BUSY while the axis, or its master, does
+ * not rest, also with RAVO_MIO_IGNORE_SERVO_OFF and the servo off.
  */
 RAVO_API uint8_t ecmSxCfg_SetUnitDist(int32_t netId, uint32_t Axis, double UnitDist, int32_t* pErr);
 RAVO_API uint8_t ecmSxCfg_SetUnitSpeed(int32_t netId, uint32_t Axis, double UnitSpeed, int32_t* pErr);
@@ -1038,7 +1038,8 @@ RAVO_API uint32_t ecmSxCfg_Ring_GetDirMode(int32_t netId, uint32_t Axis, int32_t
  * Names the master of `SlaveAxis`, and the distance that it is to go for each distance unit of the master's
  * command position. The ratio is kept in single precision. Clears the stop reason.
  * Result: a flag.
- * Errors: RAVO_ERR_AXIS also for `MasterAxis`; RAVO_ERR_ARGUMENT for a ratio below 1e-7 in magnitude.
+ * Errors: RAVO_ERR_AXIS also for `MasterAxis`; RAVO_ERR_ARGUMENT for a ratio below 1e-7 in magnitude;
+ * RAVO_ERR_AXIS_BUSY for a follower whose master does not rest.
  */
 RAVO_API uint8_t ecmMsCfg_SetSlvEnv(int32_t netId, uint32_t SlaveAxis, uint32_t MasterAxis, double PosRatio,
                                     int32_t* pErr);
