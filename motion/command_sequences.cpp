@@ -6,6 +6,7 @@
 #include "motion/drive_objects.h"
 #include "motion/drive_position.h"
 #include "motion/drive_watch.h"
+#include "motion/motion_cycle.h"
 #include "motion/motion_job.h"
 #include "trace/timing.h"
 
@@ -21,7 +22,6 @@ using namespace controlword;
 constexpr Outcome kGoesOn;
 
 constexpr uint32_t kSettleMs = 10;
-constexpr uint32_t kEnableWaitMs = 500;
 constexpr uint32_t kFaultResetMs = 200;
 
 enum class ServoStep : uint32_t
@@ -94,7 +94,7 @@ void AdoptDrivePosition(int32_t net, uint32_t axis)
     const Result<int64_t> command = AxisPdo_GetCommandPosition(net, axis);
     const Result<int64_t> actual = AxisPdo_ExtendedPosition(net, axis);
     if (command && actual && ecmMath_Abs64(*command - *actual) > AxisPdoTable[axis].nPosWindow)
-        AxisPdo_SyncCommandToActual(net, axis);
+        ecmMot_AlignForServoOn(net, axis);
     if (const Result<double> position = AxisPdo_GetCommandPositionUser(net, axis))
         ecmAx_SetCmdPosition(net, axis, RAVO_COUNTER_COMMAND, *position);
 }
@@ -111,7 +111,7 @@ Outcome StepServoOn(PciCmd& cmd, uint16_t status)
             Control(cmd, {kEnableVoltage, kQuickStop}, {kFaultReset, kSwitchOn, kEnableOperation});
         return AdvanceWhen(cmd, HasBit(status, statusword::kReadyToSwitchOn));
     case ServoStep::SwitchOn:
-        AxisPdo_SyncCommandToActual(net, axis);
+        ecmMot_AlignForServoOn(net, axis);
         Control(cmd, {kEnableVoltage, kQuickStop, kSwitchOn}, {kFaultReset});
         return AdvanceWhen(cmd, true);
     case ServoStep::AwaitSwitchedOn:
@@ -120,18 +120,19 @@ Outcome StepServoOn(PciCmd& cmd, uint16_t status)
     case ServoStep::SettleAgain:
         return AdvanceWhen(cmd, StepHasLasted(cmd, kSettleMs));
     case ServoStep::Align:
-        AxisPdo_SyncCommandToActual(net, axis);
+        ecmMot_AlignForServoOn(net, axis);
         return AdvanceWhen(cmd, true);
     case ServoStep::Enable:
         // The next frame leaves before the cycle aligns the target, and a free shaft may have drifted.
         if (!HasBit(status, statusword::kOperationEnabled))
-            AxisPdo_SyncCommandToActual(net, axis);
+            ecmMot_AlignForServoOn(net, axis);
         AxisPdoTable[axis].nAxisBits.servoOnWaiting = true;
         Control(cmd, {kEnableOperation}, {});
         return AdvanceWhen(cmd, true);
     case ServoStep::AwaitEnabled:
+        // A drive that never gets there is the queue's to give up, with an error.
         if (!HasBit(status, statusword::kOperationEnabled))
-            return StepHasLasted(cmd, kEnableWaitMs) ? RAVO_OK : kGoesOn;
+            return kGoesOn;
         AdoptDrivePosition(net, axis);
         break;
     }
@@ -207,16 +208,16 @@ Outcome ecmCmd_SetSvon(PciCmd& cmd, const SvonArgs& args, bool firstCall) noexce
         return error;
     AxisPdo_ClaimOutputs(net, args.axis);
 
-    if (args.isOn != 0 && firstCall)
-        return Queue(cmd);
-
-    Outcome outcome = RAVO_OK;
-    if (args.isOn != 0)
-        outcome = StepServoOn(cmd, status);
-    else
+    // The stop reason that the axis had goes; one that the servo on gives a motion must reach the motion's
+    // caller.
+    if (firstCall)
+        ecmAx_ClearError(net, args.axis);
+    if (args.isOn == 0)
+    {
         Control(cmd, {}, {kEnableOperation});
-    ecmAx_ClearError(net, args.axis);
-    return outcome;
+        return RAVO_OK;
+    }
+    return firstCall ? Queue(cmd) : StepServoOn(cmd, status);
 }
 
 void ConcludeServoOn(const PciCmd& cmd) noexcept
@@ -224,6 +225,11 @@ void ConcludeServoOn(const PciCmd& cmd) noexcept
     // Left set, it would pull the command back to the actual position in every cycle of every later move.
     if (ServoStep{cmd.Step()} == ServoStep::AwaitEnabled)
         AxisPdoTable[cmd.Axis()].nAxisBits.servoOnWaiting = false;
+
+    // A drive that was given up on must not enable later by itself, on a target that nobody keeps.
+    if (cmd.IsDone() && cmd.Head.nResult != RAVO_OK &&
+        !AxisPdo_IsOperationEnabled(cmd.Head.nNetId, cmd.Axis()))
+        Control(cmd, {}, {kEnableOperation, kSwitchOn});
 }
 
 Outcome ecmCmd_ResetAlm(PciCmd& cmd, const AxisArgs& args, bool firstCall) noexcept
