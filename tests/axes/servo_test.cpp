@@ -47,15 +47,20 @@ TEST_P(Servo, OnFailsWhenTheDriveNeverEnablesOperation)
 {
     StartDrives({0});
     Drive(0).WithholdOperation();
-    const platform::TimePoint start = VirtualNow();
-    const uint32_t index = ecmSxCtl_SetSvon(kNet, 0, 1, &err);
-    ASSERT_NE(index, 0U);
-    Cycles(2000);
-    EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 0, 0);
-    ASSERT_TRUE(Completes(index));
-    EXPECT_NEAR((VirtualNow() - start) / 1ms, 3000, 10);
-    EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 1, -20210);
-    EXPECT_FALSE(HasFlag(0, RAVO_FLAG_SERVO_ON));
+    uint32_t index = 0;
+    for (const int32_t withoutDrive : {0, 1})
+    {
+        ecmSxCfg_SetMioProp(kNet, 0, RAVO_MIO_IGNORE_SERVO_OFF, withoutDrive, &err);
+        const platform::TimePoint start = VirtualNow();
+        index = ecmSxCtl_SetSvon(kNet, 0, 1, &err);
+        ASSERT_NE(index, 0U);
+        Cycles(2000);
+        EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 0, 0);
+        ASSERT_TRUE(Completes(index));
+        EXPECT_NEAR((VirtualNow() - start) / 1ms, 3000, 10);
+        EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 1, -20210);
+        EXPECT_FALSE(HasFlag(0, RAVO_FLAG_SERVO_ON));
+    }
 
     // Given up, it must not enable behind the application's back.
     Drive(0).WithholdOperation(false);
