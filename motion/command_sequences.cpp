@@ -70,14 +70,15 @@ bool StepHasLasted(const PciCmd& cmd, uint32_t ms)
 
 // ---- Servo on and off
 
-int32_t CheckServoSwitch(int32_t net, const SvonArgs& args, uint16_t status)
+// `switching` is false for the last step of an on, once the drive is enabled: a move may begin that moment.
+int32_t CheckServoSwitch(int32_t net, const SvonArgs& args, uint16_t status, bool switching)
 {
     // A drive must go off even while some other slave is missing from the exchange.
     if (args.isOn != 0 ? !AxisPdo_IsExchanging(net, args.axis) : !AxisPdo_IsInOp(net, args.axis))
         return RAVO_ERR_DRIVE_NOT_READY;
 
     const bool followsPosition = AxisPdo_GetMode(net, args.axis).value_or(0) == RAVO_OPER_MODE_POSITION;
-    if (followsPosition && IsInMotion(net, args.axis) &&
+    if (switching && followsPosition && IsInMotion(net, args.axis) &&
         !ecmAx_GetParam(net, args.axis).nMioFlags.ignoreServoOff)
         return RAVO_ERR_SERVO_IN_MOTION;
 
@@ -201,7 +202,9 @@ Outcome ecmCmd_SetSvon(PciCmd& cmd, const SvonArgs& args, bool firstCall) noexce
     ecmAx_GetState(net, args.axis).nMotFlags.inpWait = false;
 
     const uint16_t status = AxisPdo_GetStatusword(net, args.axis).value_or(0);
-    if (const int32_t error = CheckServoSwitch(net, args, status))
+    const bool switching = firstCall || ServoStep{cmd.Step()} != ServoStep::AwaitEnabled ||
+                           !HasBit(status, statusword::kOperationEnabled);
+    if (const int32_t error = CheckServoSwitch(net, args, status, switching))
         return error;
     // An unmapped controlword would leave the servo as it is without anyone being told.
     if (const int32_t error = AxisPdo_GetControlword(net, args.axis).error())

@@ -96,11 +96,12 @@ TEST_P(Servo, OffTakesBackAnOnAtEveryStepAndLeavesTheAxisUsable)
 TEST_P(Servo, AMoveMayStartTheMomentTheDriveIsEnabled)
 {
     StartDrives({5000});
-    ecmSxCtl_SetSvon(kNet, 0, 1, &err);
+    const uint32_t index = ecmSxCtl_SetSvon(kNet, 0, 1, &err);
     while (!HasFlag(0, RAVO_FLAG_SERVO_ON))
         platform::SleepFor(20us);
     EXPECT_CALL_GIVES(ecmSxMot_Move(kNet, 0, 3000, &err), 1, 0);
     EXPECT_EQ(Travel(0), 3000);
+    EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 1, 0);
 }
 
 TEST_P(Servo, IsNotSwitchedDuringAMotionUnlessThatIsAllowed)
