@@ -551,8 +551,9 @@ RAVO_API int32_t ecaoGetVoltRangeMode(int32_t netId, uint32_t chan, int32_t* pEr
 /* ---- Axes: ecm --------------------------------------------------------------------------------------- */
 
 /*
- * Errors of the motion core. Those from RAVO_ERR_POS_SOFT_LIMIT to RAVO_ERR_SERVO_OFF are stop reasons: the
- * axis reports one in place of its motion state until the next start, stop, servo command or alarm reset.
+ * Errors of the motion core. Those from RAVO_ERR_POS_SOFT_LIMIT to RAVO_ERR_SERVO_OFF, and
+ * RAVO_ERR_SERVO_IN_MOTION, are stop reasons: the axis reports one in place of its motion state until the
+ * next start, stop, servo command or alarm reset.
  */
 enum
 {
@@ -574,7 +575,7 @@ enum
     RAVO_ERR_OTHER_AXIS = -21056,      /* an axis that follows this one was stopped */
     RAVO_ERR_SERVO_OFF = -21057,       /* the axis was to move while its drive was not enabled */
     RAVO_ERR_AXIS_BUSY = -21060,       /* not possible while the axis moves */
-    RAVO_ERR_SERVO_IN_MOTION = -21063, /* servo on or off during a motion; see RAVO_MIO_IGNORE_SERVO_OFF */
+    RAVO_ERR_SERVO_IN_MOTION = -21063, /* servo on or off during a motion; a motion that a servo on ended */
     RAVO_ERR_NOT_MAPPED = -21150       /* the drive's process data lacks an object that this needs */
 };
 
@@ -743,7 +744,11 @@ RAVO_API uint32_t ecmGn_GetAxisList(int32_t netId, uint8_t* AxisListBuf, uint8_t
 /* Result: the position in the network, from 1, of the slave that the axis moves; -1 on failure. */
 RAVO_API int32_t ecmGn_AxisToSlaveIndex(int32_t netId, uint32_t Axis, int32_t* pErr);
 
-/* Result: 0 while the command with this index is still queued, else 1, whether it succeeded or not. */
+/*
+ * Result: 0 while the command with this index is still queued, else 1. The error is then the one with which
+ * a queued command ended, such as RAVO_ERR_COMMAND_TIMEOUT, and 0 for one that succeeded or was done at once.
+ * Of the commands that failed, the last 64 are remembered.
+ */
 RAVO_API uint8_t ecNet_IsCmdIdxCompt(int32_t netId, uint32_t CmdIdx, int32_t* pErr);
 
 /*
@@ -761,9 +766,11 @@ RAVO_API uint32_t ecNet_GetPdoTimeout(int32_t netId, int32_t* pErr);
 /*
  * Switches the servo on, unless the low byte of `IsOn` is 0. That takes some 30 ms and makes the command
  * position follow the shaft, so the drive does not jump; wait for RAVO_FLAG_SERVO_ON before moving. A drive
- * that is not ready within 3 s is given up. Off is done at once, and takes back an on that is still queued.
- * Where RAVO_MIO_IGNORE_SERVO_OFF allows an on during a move, the move goes the distance that it has left
- * from where the shaft is, and so misses its target by what the drive had not followed.
+ * whose operation is not enabled within 3 s is given up: the on ends with RAVO_ERR_COMMAND_TIMEOUT, and the
+ * drive is told to switch off again. Off is done at once, and takes back an on that is still queued.
+ * Where RAVO_MIO_IGNORE_SERVO_OFF allows an on during a motion in position mode, a motion whose command it
+ * moves to the shaft could no longer reach its target: it ends there at once, with the stop reason
+ * RAVO_ERR_SERVO_IN_MOTION.
  * Result: an index.
  * Errors: RAVO_ERR_DRIVE_NOT_READY, for on also while any slave misses the cycle; RAVO_ERR_SERVO_IN_MOTION;
  * RAVO_ERR_NOT_MAPPED for on in position mode without a target and an actual position in the process data.
@@ -872,8 +879,8 @@ RAVO_API void* ecmSxSt_GetInPDOPtr(int32_t netId, uint32_t Axis, uint32_t Reserv
  * Sets the counts per distance unit, or per speed unit; both start as 1 and may be negative. The drive does
  * not move. Other settings keep their numbers, and so change their meaning.
  * Result: a flag.
- * Errors: RAVO_ERR_ARGUMENT below 1e-10 in magnitude; RAVO_ERR_AXIS_BUSY while the servo is on and the axis,
- * or its master, does not rest.
+ * Errors: RAVO_ERR_ARGUMENT below 1e-10 in magnitude; RAVO_ERR_AXIS_BUSY while the axis, or its master, does
+ * not rest, also with RAVO_MIO_IGNORE_SERVO_OFF and the servo off.
  */
 RAVO_API uint8_t ecmSxCfg_SetUnitDist(int32_t netId, uint32_t Axis, double UnitDist, int32_t* pErr);
 RAVO_API uint8_t ecmSxCfg_SetUnitSpeed(int32_t netId, uint32_t Axis, double UnitSpeed, int32_t* pErr);
@@ -1042,7 +1049,8 @@ RAVO_API uint32_t ecmSxCfg_Ring_GetDirMode(int32_t netId, uint32_t Axis, int32_t
  * Names the master of `SlaveAxis`, and the distance that it is to go for each distance unit of the master's
  * command position. The ratio is kept in single precision. Clears the stop reason.
  * Result: a flag.
- * Errors: RAVO_ERR_AXIS also for `MasterAxis`; RAVO_ERR_ARGUMENT for a ratio below 1e-7 in magnitude.
+ * Errors: RAVO_ERR_AXIS also for `MasterAxis`; RAVO_ERR_ARGUMENT for a ratio below 1e-7 in magnitude;
+ * RAVO_ERR_AXIS_BUSY for a follower whose master does not rest.
  */
 RAVO_API uint8_t ecmMsCfg_SetSlvEnv(int32_t netId, uint32_t SlaveAxis, uint32_t MasterAxis, double PosRatio,
                                     int32_t* pErr);

@@ -64,6 +64,13 @@ Result<Field> LocateField(Direction direction, int32_t netId, uint32_t chan)
     return field;
 }
 
+// Half the width of the range. The whole overflows for bounds as far apart as -1e308 and 1e308, where the
+// half cannot; and for any bounds but subnormal ones, working on halves rounds exactly as on the whole.
+double HalfWidth(AnalogRange range)
+{
+    return range.max / 2 - range.min / 2;
+}
+
 } // namespace
 
 Result<AioChanRec> AnalogChannel(Direction direction, int32_t netId, uint32_t chan) noexcept
@@ -125,24 +132,26 @@ std::optional<double> ToEngineering(const AioChanRec& record, uint32_t field, An
     const auto raw = static_cast<double>(RawValue(record, field));
     if (record.Mode() == Scaling::Factor)
         return range.min * raw;
+    // Every raw value lies within the range; rounding must not take the widest ranges beyond a bound.
     const RawLimits limits = LimitsOf(record);
-    return (range.max - range.min) / limits.span * (raw - limits.lowest) + range.min;
+    const double value = 2 * (range.min / 2 + HalfWidth(range) / limits.span * (raw - limits.lowest));
+    return std::clamp(value, std::min(range.min, range.max), std::max(range.min, range.max));
 }
 
 Result<uint32_t> ToField(const AioChanRec& record, double value, AnalogRange range) noexcept
 {
-    // The width is finite only when both bounds are.
-    const double width = range.max - range.min;
-    if (!std::isfinite(value) || !std::isfinite(width))
+    if (!std::isfinite(value) || !std::isfinite(range.min) || !std::isfinite(range.max))
         return Failure{RAVO_ERR_ARGUMENT};
-    if (!IsScalable(record) || std::abs(width) < kNextToNothing)
+    const double halfWidth = HalfWidth(range);
+    if (!IsScalable(record) || std::abs(halfWidth) < kNextToNothing / 2)
         return Failure{RAVO_ERR_CHANNEL_RANGE};
 
     const RawLimits limits = LimitsOf(record);
     const double factor = std::abs(range.min) > kNextToNothing ? range.min : 1.0;
-    const double raw = record.Mode() == Scaling::Factor
-                           ? std::trunc(value / factor)
-                           : std::trunc((value - range.min) * (limits.span / width)) + limits.lowest;
+    const double raw =
+        record.Mode() == Scaling::Factor
+            ? std::trunc(value / factor)
+            : std::trunc((value / 2 - range.min / 2) * (limits.span / halfWidth)) + limits.lowest;
     return static_cast<uint32_t>(static_cast<int64_t>(std::clamp(raw, limits.lowest, limits.highest)));
 }
 

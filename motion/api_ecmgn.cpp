@@ -12,10 +12,10 @@ namespace
 
 constexpr int32_t kNoSlaveIndex = -1;
 
-bool IsQueued(int32_t netId, uint32_t cmdIdx)
+std::optional<int32_t> OutcomeOf(int32_t netId, uint32_t cmdIdx)
 {
     const std::scoped_lock lock(MotionLock());
-    return ecmCmdQ_Holds(netId, cmdIdx);
+    return ecmCmdQ_OutcomeOf(netId, cmdIdx);
 }
 
 } // namespace
@@ -57,7 +57,8 @@ uint8_t ecNet_IsCmdIdxCompt(int32_t netId, uint32_t CmdIdx, int32_t* pErr)
     call.Enter("ecNet_IsCmdIdxCompt (0x%x, %d, 0x%x): ", netId, CmdIdx, pErr);
     if (!_ecNet_IsValidNetId(netId))
         return call.Refuse(RAVO_ERR_NETWORK);
-    return call.Complete<uint8_t>(!IsQueued(netId, CmdIdx));
+    const std::optional<int32_t> outcome = OutcomeOf(netId, CmdIdx);
+    return call.Complete<uint8_t>(outcome.has_value(), outcome.value_or(RAVO_OK));
 }
 
 uint8_t ecNet_SetPdoTimeout(int32_t netId, uint32_t PdoTimeoutUs, int32_t* pErr)

@@ -1,6 +1,7 @@
 #include "motion/command_channel.h"
 
 #include "motion/command_dispatch.h"
+#include "motion/command_queue.h"
 #include "motion/motion_cycle.h"
 #include "motion/motion_wait.h"
 #include "state/app.h"
@@ -132,6 +133,7 @@ void ecmCmdQ_Submit(PciCmd& cmd) noexcept
         cmd.Head.nCmdIdx =
             static_cast<uint16_t>(block->lastCmdIdx % std::numeric_limits<uint16_t>::max() + 1);
         block->lastCmdIdx = cmd.Head.nCmdIdx;
+        ecmCmdQ_ForgetIndex(cmd.Head.nNetId, cmd.Head.nCmdIdx);
     }
     if (cmd.Head.nCode >= kCmdCodeLimit)
         error = RAVO_ERR_COMMAND_CODE;

@@ -21,11 +21,6 @@ T GetOrSet(uint8_t isGet, T& parameter, T value)
     return parameter;
 }
 
-bool UnitsAreInUse(int32_t net, uint32_t axis)
-{
-    return IsInMotion(net, axis) && AxisPdo_IsOperationEnabled(net, axis);
-}
-
 Result<int64_t> ReadCounter(int32_t net, const GetCountArgs& args)
 {
     switch (args.type)
@@ -140,9 +135,11 @@ int32_t ecmCmd_GetSyncOtherEnable(int32_t net, SyncEnableArgs& args) noexcept
     return RAVO_OK;
 }
 
+// A motion runs on in the units of its start, whether the drive follows it or not: new ones would change
+// the distance still to go and the size of every step on the way.
 int32_t ecmCmd_SetUnitDist(int32_t net, const ValueArgs& args) noexcept
 {
-    if (UnitsAreInUse(net, args.axis))
+    if (IsInMotion(net, args.axis))
         return RAVO_ERR_AXIS_BUSY;
     ecmAx_SetPosScale(net, args.axis, args.value);
     return RAVO_OK;
@@ -156,7 +153,7 @@ int32_t ecmCmd_GetUnitDist(int32_t, ValueArgs& args) noexcept
 
 int32_t ecmCmd_SetUnitSpeed(int32_t net, const ValueArgs& args) noexcept
 {
-    if (UnitsAreInUse(net, args.axis))
+    if (IsInMotion(net, args.axis))
         return RAVO_ERR_AXIS_BUSY;
     AxisPdoTable[args.axis].fVelScale = args.value;
     return RAVO_OK;
@@ -248,6 +245,9 @@ int32_t ecmCmd_SoftLimit(int32_t net, SoftLimitArgs& args) noexcept
 
 int32_t ecmCmd_SetSlvEnv(int32_t net, const SlvEnvArgs& args) noexcept
 {
+    // A follower's steps are its master's times the ratio: a new gear in motion would be a leap in speed.
+    if (ecmAx_GetState(net, args.axis).nMode == AxisMode::Follower && IsInMotion(net, args.axis))
+        return RAVO_ERR_AXIS_BUSY;
     ecmAx_ClearError(net, args.axis);
     return ecmMs_SetSlvEnv(net, args.axis, {static_cast<uint16_t>(args.masterAxis), args.posRatio});
 }

@@ -6,6 +6,8 @@
 #include "platform/immortal.h"
 #include "trace/timing.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 
@@ -14,7 +16,19 @@ namespace ravo
 namespace
 {
 
+// A queued command that failed: its index reached the application, its error only the queue.
+struct FailedCommand
+{
+    int32_t net = -1;
+    uint32_t cmdIdx = 0;
+    int32_t error = RAVO_OK;
+};
+
+constexpr size_t kRememberedFailures = 64;
+
 Immortal<List<std::unique_ptr<PciCmd>>> g_MotCmdQueue;
+std::array<FailedCommand, kRememberedFailures> g_failures{};
+size_t g_nextFailure = 0;
 uint32_t g_InternalCmdSeq = 0;
 platform::Event* g_wakeup = nullptr;
 
@@ -36,6 +50,22 @@ bool AnyQueued(Test passes)
     bool found = false;
     ForEachQueued([&](const PciCmd& cmd) { found = found || passes(cmd); });
     return found;
+}
+
+FailedCommand* FindFailure(int32_t net, uint32_t cmdIdx)
+{
+    const auto found = std::find_if(g_failures.begin(), g_failures.end(),
+                                    [=](const FailedCommand& failure)
+                                    { return failure.net == net && failure.cmdIdx == cmdIdx; });
+    return found != g_failures.end() ? &*found : nullptr;
+}
+
+void NoteEnd(const PciCmd& cmd)
+{
+    if ((cmd.Head.nFlags & kCmdAccepted) == 0 || cmd.Head.nResult == RAVO_OK)
+        return;
+    g_failures[g_nextFailure] = {cmd.Head.nNetId, cmd.Head.nCmdIdx, cmd.Head.nResult};
+    g_nextFailure = (g_nextFailure + 1) % g_failures.size();
 }
 
 void TakeBack(PciCmd& cmd)
@@ -97,7 +127,10 @@ void ecmCmdQ_ExecOrTimeout(PciCmd& cmd) noexcept
     }
 
     if (cmd.IsDone())
+    {
         ecmCmdQ_Conclude(cmd);
+        NoteEnd(cmd);
+    }
 }
 
 void ecmCmdQ_Pump() noexcept
@@ -131,13 +164,23 @@ void ecmCmdQ_Remove(const PciCmd& cmd) noexcept
     List_Remove(*g_MotCmdQueue, &cmd);
 }
 
-bool ecmCmdQ_Holds(int32_t net, uint32_t cmdIdx) noexcept
+std::optional<int32_t> ecmCmdQ_OutcomeOf(int32_t net, uint32_t cmdIdx) noexcept
 {
-    return AnyQueued(
+    const bool queued = AnyQueued(
         [=](const PciCmd& cmd) {
             return (cmd.Head.nFlags & kCmdAccepted) != 0 && cmd.Head.nNetId == net &&
                    cmd.Head.nCmdIdx == cmdIdx;
         });
+    if (queued)
+        return std::nullopt;
+    const FailedCommand* failure = FindFailure(net, cmdIdx);
+    return failure != nullptr ? failure->error : RAVO_OK;
+}
+
+void ecmCmdQ_ForgetIndex(int32_t net, uint32_t cmdIdx) noexcept
+{
+    if (FailedCommand* failure = FindFailure(net, cmdIdx))
+        *failure = {};
 }
 
 bool ecmCmdQ_HasWork() noexcept

@@ -7,6 +7,7 @@
 #include "platform/sync.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace ravo
 {
@@ -40,8 +41,13 @@ void ecmCmdQ_Clear() noexcept;
 // Frees a queued copy.
 void ecmCmdQ_Remove(const PciCmd& cmd) noexcept;
 
-// Whether the command to which the sender gave this index is in the queue.
-bool ecmCmdQ_Holds(int32_t net, uint32_t cmdIdx) noexcept;
+// What became of the command to which the sender gave this index: nothing yet while it is queued, else the
+// error with which the queue saw it end. RAVO_OK also for a command that was done at once, since the sender
+// reported that one, and for one whose failure lies too many failures back to be remembered.
+std::optional<int32_t> ecmCmdQ_OutcomeOf(int32_t net, uint32_t cmdIdx) noexcept;
+
+// The sender gives the index to a new command, so the failure of an older one with it is forgotten.
+void ecmCmdQ_ForgetIndex(int32_t net, uint32_t cmdIdx) noexcept;
 
 bool ecmCmdQ_HasWork() noexcept;
 

@@ -6,6 +6,7 @@
 #include "motion/drive_objects.h"
 #include "motion/drive_position.h"
 #include "motion/drive_watch.h"
+#include "motion/motion_cycle.h"
 #include "motion/motion_job.h"
 #include "trace/timing.h"
 
@@ -21,7 +22,6 @@ using namespace controlword;
 constexpr Outcome kGoesOn;
 
 constexpr uint32_t kSettleMs = 10;
-constexpr uint32_t kEnableWaitMs = 500;
 constexpr uint32_t kFaultResetMs = 200;
 
 enum class ServoStep : uint32_t
@@ -70,14 +70,15 @@ bool StepHasLasted(const PciCmd& cmd, uint32_t ms)
 
 // ---- Servo on and off
 
-int32_t CheckServoSwitch(int32_t net, const SvonArgs& args, uint16_t status)
+// `switching` is false for the last step of an on, once the drive is enabled: a move may begin that moment.
+int32_t CheckServoSwitch(int32_t net, const SvonArgs& args, uint16_t status, bool switching)
 {
     // A drive must go off even while some other slave is missing from the exchange.
     if (args.isOn != 0 ? !AxisPdo_IsExchanging(net, args.axis) : !AxisPdo_IsInOp(net, args.axis))
         return RAVO_ERR_DRIVE_NOT_READY;
 
     const bool followsPosition = AxisPdo_GetMode(net, args.axis).value_or(0) == RAVO_OPER_MODE_POSITION;
-    if (followsPosition && IsInMotion(net, args.axis) &&
+    if (switching && followsPosition && IsInMotion(net, args.axis) &&
         !ecmAx_GetParam(net, args.axis).nMioFlags.ignoreServoOff)
         return RAVO_ERR_SERVO_IN_MOTION;
 
@@ -94,7 +95,7 @@ void AdoptDrivePosition(int32_t net, uint32_t axis)
     const Result<int64_t> command = AxisPdo_GetCommandPosition(net, axis);
     const Result<int64_t> actual = AxisPdo_ExtendedPosition(net, axis);
     if (command && actual && ecmMath_Abs64(*command - *actual) > AxisPdoTable[axis].nPosWindow)
-        AxisPdo_SyncCommandToActual(net, axis);
+        ecmMot_AlignForServoOn(net, axis);
     if (const Result<double> position = AxisPdo_GetCommandPositionUser(net, axis))
         ecmAx_SetCmdPosition(net, axis, RAVO_COUNTER_COMMAND, *position);
 }
@@ -111,7 +112,7 @@ Outcome StepServoOn(PciCmd& cmd, uint16_t status)
             Control(cmd, {kEnableVoltage, kQuickStop}, {kFaultReset, kSwitchOn, kEnableOperation});
         return AdvanceWhen(cmd, HasBit(status, statusword::kReadyToSwitchOn));
     case ServoStep::SwitchOn:
-        AxisPdo_SyncCommandToActual(net, axis);
+        ecmMot_AlignForServoOn(net, axis);
         Control(cmd, {kEnableVoltage, kQuickStop, kSwitchOn}, {kFaultReset});
         return AdvanceWhen(cmd, true);
     case ServoStep::AwaitSwitchedOn:
@@ -120,18 +121,19 @@ Outcome StepServoOn(PciCmd& cmd, uint16_t status)
     case ServoStep::SettleAgain:
         return AdvanceWhen(cmd, StepHasLasted(cmd, kSettleMs));
     case ServoStep::Align:
-        AxisPdo_SyncCommandToActual(net, axis);
+        ecmMot_AlignForServoOn(net, axis);
         return AdvanceWhen(cmd, true);
     case ServoStep::Enable:
         // The next frame leaves before the cycle aligns the target, and a free shaft may have drifted.
         if (!HasBit(status, statusword::kOperationEnabled))
-            AxisPdo_SyncCommandToActual(net, axis);
+            ecmMot_AlignForServoOn(net, axis);
         AxisPdoTable[axis].nAxisBits.servoOnWaiting = true;
         Control(cmd, {kEnableOperation}, {});
         return AdvanceWhen(cmd, true);
     case ServoStep::AwaitEnabled:
+        // A drive that never gets there is the queue's to give up, with an error.
         if (!HasBit(status, statusword::kOperationEnabled))
-            return StepHasLasted(cmd, kEnableWaitMs) ? RAVO_OK : kGoesOn;
+            return kGoesOn;
         AdoptDrivePosition(net, axis);
         break;
     }
@@ -200,23 +202,25 @@ Outcome ecmCmd_SetSvon(PciCmd& cmd, const SvonArgs& args, bool firstCall) noexce
     ecmAx_GetState(net, args.axis).nMotFlags.inpWait = false;
 
     const uint16_t status = AxisPdo_GetStatusword(net, args.axis).value_or(0);
-    if (const int32_t error = CheckServoSwitch(net, args, status))
+    const bool switching = firstCall || ServoStep{cmd.Step()} != ServoStep::AwaitEnabled ||
+                           !HasBit(status, statusword::kOperationEnabled);
+    if (const int32_t error = CheckServoSwitch(net, args, status, switching))
         return error;
     // An unmapped controlword would leave the servo as it is without anyone being told.
     if (const int32_t error = AxisPdo_GetControlword(net, args.axis).error())
         return error;
     AxisPdo_ClaimOutputs(net, args.axis);
 
-    if (args.isOn != 0 && firstCall)
-        return Queue(cmd);
-
-    Outcome outcome = RAVO_OK;
-    if (args.isOn != 0)
-        outcome = StepServoOn(cmd, status);
-    else
+    // The stop reason that the axis had goes; one that the servo on gives a motion must reach the motion's
+    // caller.
+    if (firstCall)
+        ecmAx_ClearError(net, args.axis);
+    if (args.isOn == 0)
+    {
         Control(cmd, {}, {kEnableOperation});
-    ecmAx_ClearError(net, args.axis);
-    return outcome;
+        return RAVO_OK;
+    }
+    return firstCall ? Queue(cmd) : StepServoOn(cmd, status);
 }
 
 void ConcludeServoOn(const PciCmd& cmd) noexcept
@@ -224,6 +228,11 @@ void ConcludeServoOn(const PciCmd& cmd) noexcept
     // Left set, it would pull the command back to the actual position in every cycle of every later move.
     if (ServoStep{cmd.Step()} == ServoStep::AwaitEnabled)
         AxisPdoTable[cmd.Axis()].nAxisBits.servoOnWaiting = false;
+
+    // A drive that was given up on must not enable later by itself, on a target that nobody keeps.
+    if (cmd.IsDone() && cmd.Head.nResult != RAVO_OK &&
+        !AxisPdo_IsOperationEnabled(cmd.Head.nNetId, cmd.Axis()))
+        Control(cmd, {}, {kEnableOperation, kSwitchOn});
 }
 
 Outcome ecmCmd_ResetAlm(PciCmd& cmd, const AxisArgs& args, bool firstCall) noexcept

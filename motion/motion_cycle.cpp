@@ -155,7 +155,7 @@ void WriteTarget(int32_t net, AxisState& st)
     if (st.nInterpNo < 0)
         st.fLastTarget = st.fCmdPos;
     if (drive.nAxisBits.servoOnWaiting)
-        AxisPdo_SyncCommandToActual(net, st.nAxisNo);
+        ecmMot_AlignForServoOn(net, st.nAxisNo);
 }
 
 // Whether an axis has a motion to lose. A start that is still queued has none yet.
@@ -217,6 +217,20 @@ void MotionCycle(int32_t netId, bool exchangeComplete) noexcept
     }
     ecmMot_CycleUpdate(netId, exchangeComplete);
     _ecNet_WriteStatusImage(netId);
+}
+
+int32_t ecmMot_AlignForServoOn(int32_t net, uint32_t axis) noexcept
+{
+    AxisState& st = ecmAx_GetState(net, axis);
+    const double before = st.fCmdPos;
+    if (const int32_t error = AxisPdo_SyncCommandToActual(net, axis))
+        return error;
+
+    const double scale = AxisPdoTable[axis].fPosScale;
+    if (ToCounts(st.fCmdPos, scale) != ToCounts(before, scale) &&
+        AxisPdoTable[axis].nAxisBits.mode == RAVO_OPER_MODE_POSITION && IsUnderWay(net, st))
+        ecmAx_RaiseError(net, axis, true, RAVO_ERR_SERVO_IN_MOTION);
+    return RAVO_OK;
 }
 
 void ecmMot_CycleUpdate(int32_t net, bool exchangeComplete) noexcept

@@ -18,6 +18,11 @@ platform::Mutex& MotionLock() noexcept;
 // allocates nor frees. `exchangeComplete` is false after a lost frame or a short working counter.
 void MotionCycle(int32_t netId, bool exchangeComplete) noexcept;
 
+// For a servo on: puts the command where the shaft is. A motion in position mode that the drive has not
+// followed would go on from there and end off its target, so a move of the command ends it at once, with the
+// stop reason RAVO_ERR_SERVO_IN_MOTION.
+int32_t ecmMot_AlignForServoOn(int32_t net, uint32_t axis) noexcept;
+
 // The executor: steps every job, gears the followers, checks the limits and writes the targets. While the
 // network is out of OP, or its exchange incomplete, no target could arrive: it then stops every motion with
 // RAVO_ERR_DRIVE_NOT_IN_OP instead.

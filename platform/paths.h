@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ bool PathExists(std::string_view path);
 
 // Makes the last component only. False also when it exists.
 bool MakeDirectory(std::string_view path);
+
+// Opens a file for writing in binary mode, which it makes: null when a file of that name exists already, or
+// none can be made. The caller closes it with std::fclose.
+std::FILE* CreateNewFile(std::string_view path);
 
 // Gives the finished, closed file `from` the name `to`, in one step: after a failure or a power cut `to` is
 // the old file or the new one, never a part. Both must lie in the same directory.

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace ravo
@@ -21,21 +23,54 @@ struct FileCloser
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// The contents go to a file beside the real one, which they replace only once they are complete.
+constexpr int kDraftAttempts = 8;
+
+// A name beside the real file that nobody else is likely to use: random for each process, and then counted.
+std::string DraftPath(std::string_view path)
+{
+    static const uint64_t seed = []
+    {
+        try
+        {
+            std::random_device device;
+            return uint64_t{device()} << 32 | device();
+        }
+        catch (const std::exception&)
+        {
+            return uint64_t{0};
+        }
+    }();
+    static std::atomic<uint64_t> count = 0;
+
+    // splitmix64, so that the names of one process do not follow each other.
+    uint64_t bits = seed + ++count * 0x9E3779B97F4A7C15;
+    bits = (bits ^ bits >> 30) * 0xBF58476D1CE4E5B9;
+    bits = (bits ^ bits >> 27) * 0x94D049BB133111EB;
+    std::array<char, 16> hex{};
+    char* end = std::to_chars(hex.data(), hex.data() + hex.size(), bits ^ bits >> 31, 16).ptr;
+    return std::string(path) + '.' + std::string(hex.data(), end) + ".part";
+}
+
+// The contents go to a draft beside the real file, which they replace only once they are complete. A draft is
+// only ever a file made anew, so that no file of the user's is written over or taken away.
 bool ReplaceFile(std::string_view path, std::string_view contents)
 {
-    static std::atomic<unsigned> drafts = 0;
-    const std::string draft = std::string(path) + '.' + std::to_string(++drafts) + ".part";
-    const std::string nativeDraft = platform::ToNativePath(draft);
-
-    File file(std::fopen(nativeDraft.c_str(), "wb"));
+    std::string draft;
+    File file;
+    for (int attempt = 0; attempt < kDraftAttempts && file == nullptr; ++attempt)
+    {
+        draft = DraftPath(path);
+        file.reset(platform::CreateNewFile(draft));
+    }
     if (file == nullptr)
         return false;
+
     const bool written = std::fwrite(contents.data(), 1, contents.size(), file.get()) == contents.size();
+    const bool flushed = std::fflush(file.get()) == 0;
     const bool closed = std::fclose(file.release()) == 0;
-    if (written && closed && platform::RenameOver(draft, path))
+    if (written && flushed && closed && platform::RenameOver(draft, path))
         return true;
-    std::remove(nativeDraft.c_str());
+    std::remove(platform::ToNativePath(draft).c_str());
     return false;
 }
 

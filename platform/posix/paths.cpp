@@ -12,6 +12,7 @@
 #include <glob.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravo::platform
 {
@@ -106,6 +107,21 @@ bool PathExists(std::string_view path)
 bool MakeDirectory(std::string_view path)
 {
     return mkdir(ToNativePath(path).c_str(), ACCESSPERMS) == 0;
+}
+
+std::FILE* CreateNewFile(std::string_view path)
+{
+    const std::string native = ToNativePath(path);
+    const int created = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (created < 0)
+        return nullptr;
+    std::FILE* file = fdopen(created, "wb");
+    if (file == nullptr)
+    {
+        close(created);
+        unlink(native.c_str());
+    }
+    return file;
 }
 
 bool RenameOver(std::string_view from, std::string_view to)

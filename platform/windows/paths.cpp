@@ -1,6 +1,9 @@
 #include "platform/paths.h"
 
 #include <array>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 namespace ravo::platform
@@ -69,6 +72,22 @@ bool PathExists(std::string_view path)
 bool MakeDirectory(std::string_view path)
 {
     return CreateDirectoryA(ToNativePath(path).c_str(), nullptr) != 0;
+}
+
+std::FILE* CreateNewFile(std::string_view path)
+{
+    const std::string native = ToNativePath(path);
+    const int created = _open(native.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                              _S_IREAD | _S_IWRITE);
+    if (created < 0)
+        return nullptr;
+    std::FILE* file = _fdopen(created, "wb");
+    if (file == nullptr)
+    {
+        _close(created);
+        _unlink(native.c_str());
+    }
+    return file;
 }
 
 bool RenameOver(std::string_view from, std::string_view to)

@@ -171,6 +171,52 @@ TEST_P(Moves, ANewPositionOrUnitNeverMovesTheDrive)
     EXPECT_EQ(Travel(0), travel + 9000);
 }
 
+// Allowed to run without its drive, the axis must still keep its units and pattern until the move is over.
+TEST_P(Moves, AUnitChangeIsRefusedWhileTheAxisMovesWithoutItsDrive)
+{
+    StartDrives({0});
+    ecmSxCfg_SetMioProp(kNet, 0, RAVO_MIO_IGNORE_SERVO_OFF, 1, &err);
+    ASSERT_NE(ecmSxMot_MoveStart(kNet, 0, 10'000, &err), 0U);
+    Cycles(30);
+    ASSERT_FALSE(Drive(0).IsEnabled());
+    ASSERT_GT(StateOf(0), RAVO_STATE_STOP);
+
+    const double unitDist = ecmSxCfg_GetUnitDist(kNet, 0, &err);
+    const double unitSpeed = ecmSxCfg_GetUnitSpeed(kNet, 0, &err);
+    EXPECT_CALL_GIVES(ecmSxCfg_SetUnitDist(kNet, 0, 6, &err), 0, -21060);
+    EXPECT_CALL_GIVES(ecmSxCfg_SetUnitSpeed(kNet, 0, 6, &err), 0, -21060);
+    EXPECT_EQ(ecmSxCfg_GetUnitDist(kNet, 0, &err), unitDist);
+    EXPECT_EQ(ecmSxCfg_GetUnitSpeed(kNet, 0, &err), unitSpeed);
+
+    int32_t largestStep = 0;
+    for (int32_t target = Drive(0).Target(); StateOf(0) != RAVO_STATE_STOP;)
+    {
+        Cycles(1);
+        largestStep = std::max(largestStep, std::abs(Drive(0).Target() - target));
+        target = Drive(0).Target();
+    }
+    EXPECT_EQ(CommandOf(0), 10'000);
+    EXPECT_EQ(ecmSxSt_GetPosition(kNet, 0, RAVO_COUNTER_COMMAND, &err), 10'000);
+    EXPECT_LE(largestStep, 100); // the default work speed
+}
+
+TEST_P(Moves, AFollowerKeepsItsGearWhileItsMasterMoves)
+{
+    StartEnabled({0, 0});
+    ecmMsCfg_SetSlvEnv(kNet, 1, 0, 0.5, &err);
+    ecmMsCtl_StartSlv(kNet, 1, &err);
+    BackgroundMove move(0, 20'000);
+    Cycles(50);
+    EXPECT_CALL_GIVES(ecmMsCfg_SetSlvEnv(kNet, 1, 0, 10, &err), 0, -21060);
+    EXPECT_CALL_GIVES(ecmMsCfg_SetSlvEnv(kNet, 1, 2, 0.5, &err), 0, -30);
+    EXPECT_EQ(move.Error(), 0);
+    EXPECT_EQ(Travel(1), 10'000);
+
+    EXPECT_CALL_GIVES(ecmMsCfg_SetSlvEnv(kNet, 1, 0, 2, &err), 1, 0);
+    EXPECT_CALL_GIVES(ecmSxMot_Move(kNet, 0, -1000, &err), 1, 0);
+    EXPECT_EQ(Travel(1), 8000);
+}
+
 TEST_P(Moves, WaitForTheAxisToComeIntoPosition)
 {
     StartEnabled({0});

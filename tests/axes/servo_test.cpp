@@ -43,6 +43,36 @@ TEST_P(Servo, GoesOnWhileTheShaftDrifts)
     EXPECT_EQ(CommandOf(0), ActualOf(0));
 }
 
+TEST_P(Servo, OnFailsWhenTheDriveNeverEnablesOperation)
+{
+    StartDrives({0});
+    Drive(0).WithholdOperation();
+    uint32_t index = 0;
+    for (const int32_t withoutDrive : {0, 1})
+    {
+        ecmSxCfg_SetMioProp(kNet, 0, RAVO_MIO_IGNORE_SERVO_OFF, withoutDrive, &err);
+        const platform::TimePoint start = VirtualNow();
+        index = ecmSxCtl_SetSvon(kNet, 0, 1, &err);
+        ASSERT_NE(index, 0U);
+        Cycles(2000);
+        EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 0, 0);
+        ASSERT_TRUE(Completes(index));
+        EXPECT_NEAR((VirtualNow() - start) / 1ms, 3000, 10);
+        EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 1, -20210);
+        EXPECT_FALSE(HasFlag(0, RAVO_FLAG_SERVO_ON));
+    }
+
+    // Given up, it must not enable behind the application's back.
+    Drive(0).WithholdOperation(false);
+    Cycles(20);
+    EXPECT_FALSE(Drive(0).IsEnabled());
+    ServoOn(0);
+    EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index + 1, &err), 1, 0);
+    EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 1, -20210);
+    EXPECT_CALL_GIVES(ecmSxMot_Move(kNet, 0, 500, &err), 1, 0);
+    EXPECT_EQ(Travel(0), 500);
+}
+
 TEST_P(Servo, OffTakesBackAnOnAtEveryStepAndLeavesTheAxisUsable)
 {
     StartDrives({5000});
@@ -66,11 +96,12 @@ TEST_P(Servo, OffTakesBackAnOnAtEveryStepAndLeavesTheAxisUsable)
 TEST_P(Servo, AMoveMayStartTheMomentTheDriveIsEnabled)
 {
     StartDrives({5000});
-    ecmSxCtl_SetSvon(kNet, 0, 1, &err);
+    const uint32_t index = ecmSxCtl_SetSvon(kNet, 0, 1, &err);
     while (!HasFlag(0, RAVO_FLAG_SERVO_ON))
         platform::SleepFor(20us);
     EXPECT_CALL_GIVES(ecmSxMot_Move(kNet, 0, 3000, &err), 1, 0);
     EXPECT_EQ(Travel(0), 3000);
+    EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 1, 0);
 }
 
 TEST_P(Servo, IsNotSwitchedDuringAMotionUnlessThatIsAllowed)
@@ -86,6 +117,41 @@ TEST_P(Servo, IsNotSwitchedDuringAMotionUnlessThatIsAllowed)
     EXPECT_NE(ecmSxCtl_SetSvon(kNet, 0, 0, &err), 0U);
     EXPECT_TRUE(StandsStill(0));
     EXPECT_EQ(StateOf(0), RAVO_STATE_WORK_SPEED);
+}
+
+// The servo on puts the command on the shaft, so a move that ran on without the drive cannot reach its
+// target.
+TEST_P(Servo, OnDuringAMoveThatItPutsOffItsTargetEndsTheMoveInError)
+{
+    StartEnabled({0, 0});
+    for (const uint32_t axis : {0, 1})
+        ecmSxCfg_SetMioProp(kNet, axis, RAVO_MIO_IGNORE_SERVO_OFF, 1, &err);
+
+    BackgroundMove move(0, 30'000);
+    Cycles(100);
+    EXPECT_NE(ecmSxCtl_SetSvon(kNet, 0, 0, &err), 0U);
+    Cycles(50);
+    const uint32_t index = ecmSxCtl_SetSvon(kNet, 0, 1, &err);
+    EXPECT_EQ(move.Error(), -21063);
+    ASSERT_TRUE(Completes(index));
+    EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 1, 0);
+    EXPECT_TRUE(HasFlag(0, RAVO_FLAG_SERVO_ON));
+    EXPECT_TRUE(StandsStill(0));
+    EXPECT_EQ(CommandOf(0), ActualOf(0));
+    EXPECT_LT(Travel(0), 30'000);
+
+    // Nor can one that starts while the drive is being switched on.
+    EXPECT_NE(ecmSxCtl_SetSvon(kNet, 1, 0, &err), 0U);
+    Cycles(5);
+    ecmSxCtl_SetSvon(kNet, 1, 1, &err);
+    EXPECT_EQ(BackgroundMove(1, 30'000).Error(), -21063);
+    EXPECT_TRUE(StandsStill(1));
+
+    // A move of its own after the servo on is no error.
+    const int32_t from = CommandOf(0);
+    EXPECT_CALL_GIVES(ecmSxMot_Move(kNet, 0, 2000, &err), 1, 0);
+    EXPECT_TRUE(StandsStill(0));
+    EXPECT_EQ(ActualOf(0), from + 2000);
 }
 
 TEST_P(Servo, AMoveWithTheServoOffIsAnError)

@@ -4,6 +4,7 @@
 #include "tests/support/engine_fixture.h"
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace ravo::test
@@ -138,6 +139,32 @@ TEST_F(Analog, ScaledWritesSaturate)
         SetRecords(0, one.layout);
         EXPECT_CALL_GIVES(ecaoSetChanVal_FS(kNet, 0, one.value, one.min, one.max, &err), 1, 0);
         EXPECT_CALL_GIVES(ecaoGetOutValue_I(kNet, 0, &err), one.raw, 0);
+    }
+}
+
+// Bounds far apart are as good as any: only each one must be finite.
+TEST_F(Analog, ScaledValuesTakeEveryFiniteRange)
+{
+    constexpr double kMax = std::numeric_limits<double>::max();
+    const struct
+    {
+        double min, max;
+    } ranges[] = {{-10, 10}, {-1e308, 1e308}, {1e308, -1e308}, {-kMax, kMax}, {kMax, -kMax}, {-kMax, 0}};
+    SetRecords(0, AioChanRec::Layout(0, 16));
+    for (const auto& range : ranges)
+    {
+        SCOPED_TRACE(testing::Message() << range.min << " to " << range.max);
+        EXPECT_CALL_GIVES(ecaoSetChanVal_FS(kNet, 0, range.min, range.min, range.max, &err), 1, 0);
+        EXPECT_CALL_GIVES(ecaoGetOutValue_I(kNet, 0, &err), 0x8000, 0);
+        EXPECT_DOUBLE_EQ(ecaoGetOutValue_FS(kNet, 0, range.min, range.max, &err), range.min);
+
+        EXPECT_CALL_GIVES(
+            ecaoSetChanVal_FS(kNet, 0, range.min / 2 + range.max / 2, range.min, range.max, &err), 1, 0);
+        EXPECT_CALL_GIVES(ecaoGetOutValue_I(kNet, 0, &err), 0xFFFF, 0);
+
+        ecaoSetChanVal_I(kNet, 0, 0x7FFF, &err);
+        const double scale = std::max(std::abs(range.min), std::abs(range.max));
+        EXPECT_NEAR(ecaoGetOutValue_FS(kNet, 0, range.min, range.max, &err), range.max, scale * 1e-15);
     }
 }
 

@@ -102,7 +102,7 @@ void Drive::Obey(uint16_t controlword)
         m_state = SwitchedOn;
     else if (m_state == ReadyToSwitchOn && !has(kFaultReset))
         m_state = SwitchedOn;
-    else if (m_state == SwitchedOn && has(kEnableOperation) && !has(kFaultReset))
+    else if (m_state == SwitchedOn && has(kEnableOperation) && !has(kFaultReset) && !m_operationWithheld)
         m_state = OperationEnabled;
 }
 

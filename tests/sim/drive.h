@@ -71,6 +71,8 @@ public:
     void RemoveFaultCause();
     // Statusword bit 7, until a fault reset.
     void RaiseWarning();
+    // Keeps the drive from enabling operation, as its safe torque off does: it goes as far as switched on.
+    void WithholdOperation(bool withheld = true);
 
     // For the firmware.
     void Cycle();
@@ -101,6 +103,7 @@ private:
     bool m_resetWasSet = false;
     bool m_faultLasts = false;
     bool m_warning = false;
+    bool m_operationWithheld = false;
     uint16_t m_errorCode = 0;
 
     uint32_t m_demand = 0;

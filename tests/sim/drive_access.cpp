@@ -140,6 +140,12 @@ void Drive::RemoveFaultCause()
     m_faultLasts = false;
 }
 
+void Drive::WithholdOperation(bool withheld)
+{
+    const auto lock = Lock();
+    m_operationWithheld = withheld;
+}
+
 void Drive::RaiseWarning()
 {
     const auto lock = Lock();

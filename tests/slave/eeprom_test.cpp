@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 
 namespace ravo::test
 {
@@ -226,6 +228,37 @@ TEST_F(Eeprom, FailuresAreReportedAndKeepAnExistingFile)
     EXPECT_EQ(segment[2].Eeprom().Image(),
               sim::Join({sim::Copy(sim::Part(other, 0, 20)), sim::Copy(sim::Part(original, 20))}));
     EXPECT_THAT(buffer, Each(0xEE));
+}
+
+// Whatever name a draft of the image takes, no file of the user's may be the one written and then renamed.
+TEST_F(Eeprom, ASaveTouchesNoFileButItsOwn)
+{
+    std::filesystem::create_directory(PathOf("kept"));
+    std::map<std::string, sim::Bytes> kept;
+    for (int n = -1; n < 300; ++n)
+    {
+        const std::string name = n < 0 ? "image.part" : "image." + std::to_string(n) + ".part";
+        kept[name] = Noise(10, n + 10);
+        MakeFile("kept/" + name, kept[name]);
+    }
+    for (const int32_t type : {RAVO_EEPROM_SAVE_BINARY, RAVO_EEPROM_SAVE_HEX})
+    {
+        EXPECT_CALL_GIVES(SaveFile(1, type, PathOf("kept/image")), 1, 0);
+        EXPECT_CALL_GIVES(LoadFile(2, type + 2, PathOf("kept/image")), 1, 0);
+        EXPECT_EQ(segment[2].Eeprom().Image(), original);
+        segment[2].Eeprom().SetImage(Noise(2048, 3));
+    }
+
+    std::set<std::string> expected{"image"};
+    for (const auto& [name, contents] : kept)
+    {
+        expected.insert(name);
+        EXPECT_EQ(ContentsOf(PathOf("kept/" + name)), contents) << name;
+    }
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf("kept")))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(Eeprom, TwoThreadsDoNotMixTheirImages)
