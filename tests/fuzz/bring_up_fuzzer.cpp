@@ -6,6 +6,7 @@
 #include "tests/support/virtual_time.h"
 #include "trace/dbg_log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ravo::test
@@ -55,13 +56,31 @@ std::optional<sim::Device> DeviceOf(uint8_t choice, uint8_t kind)
     }
 }
 
+// A master takes slaves of one identity for one kind of device and reads the layout of the first of them
+// only, so two devices that share an identity but not a layout are no honest network: the later one is made
+// a twin of the earlier.
+const sim::Device* TwinOf(const std::vector<sim::Device>& devices, const sim::Device& device)
+{
+    const auto twin = std::ranges::find_if(devices,
+                                           [&](const sim::Device& earlier)
+                                           {
+                                               return earlier.vendor == device.vendor &&
+                                                      earlier.product == device.product &&
+                                                      earlier.revision == device.revision;
+                                           });
+    return twin == devices.end() ? nullptr : &*twin;
+}
+
 std::vector<sim::Device> DevicesOf(const Lies::Choices& choices)
 {
     std::vector<sim::Device> devices;
     for (const uint8_t choice : std::span(choices).first(kSlaveChoices))
     {
         if (auto device = DeviceOf(choice, choices[kKindChoice]))
-            devices.push_back(std::move(*device));
+        {
+            const sim::Device* twin = TwinOf(devices, *device);
+            devices.push_back(twin == nullptr ? std::move(*device) : sim::Device(*twin));
+        }
     }
     if (devices.empty())
         devices.push_back(sim::ServoDrive(1));
