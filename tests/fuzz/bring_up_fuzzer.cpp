@@ -6,6 +6,7 @@
 #include "tests/support/virtual_time.h"
 #include "trace/dbg_log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ravo::test
@@ -55,13 +56,31 @@ std::optional<sim::Device> DeviceOf(uint8_t choice, uint8_t kind)
     }
 }
 
+// A master takes slaves of one identity for one kind of device and reads the layout of the first of them
+// only, so two devices that share an identity but not a layout are no honest network: the later one is made
+// a twin of the earlier.
+const sim::Device* TwinOf(const std::vector<sim::Device>& devices, const sim::Device& device)
+{
+    const auto twin = std::ranges::find_if(devices,
+                                           [&](const sim::Device& earlier)
+                                           {
+                                               return earlier.vendor == device.vendor &&
+                                                      earlier.product == device.product &&
+                                                      earlier.revision == device.revision;
+                                           });
+    return twin == devices.end() ? nullptr : &*twin;
+}
+
 std::vector<sim::Device> DevicesOf(const Lies::Choices& choices)
 {
     std::vector<sim::Device> devices;
     for (const uint8_t choice : std::span(choices).first(kSlaveChoices))
     {
         if (auto device = DeviceOf(choice, choices[kKindChoice]))
-            devices.push_back(std::move(*device));
+        {
+            const sim::Device* twin = TwinOf(devices, *device);
+            devices.push_back(twin == nullptr ? std::move(*device) : sim::Device(*twin));
+        }
     }
     if (devices.empty())
         devices.push_back(sim::ServoDrive(1));
@@ -72,6 +91,15 @@ std::vector<sim::Device> DevicesOf(const Lies::Choices& choices)
     if ((options & kBranches) != 0 && devices.size() == kSlaveChoices)
         devices.back() = devices.back().WithParent(1, 2);
     return devices;
+}
+
+// The position of the first device that takes firmware, or 0 for none. A download to any other waits the
+// whole time that a slave is given to reach BOOT, as long as a hundred runs, and always the same way.
+uint16_t FirmwareTaker(const std::vector<sim::Device>& devices)
+{
+    const auto taker = std::ranges::find_if(devices, [](const sim::Device& device)
+                                            { return (device.protocols & sim::kFoe) != 0; });
+    return taker == devices.end() ? 0 : static_cast<uint16_t>(taker - devices.begin() + 1);
 }
 
 // An application trusts the pointer and the length that it is given, and no sanitizer knows an image's end.
@@ -135,7 +163,9 @@ void Run(const Lies& lies)
     const uint8_t options = lies.Chosen()[kOptionsChoice];
     sim::Segment segment;
     const sim::Adapter adapter("sim0", segment);
-    lies.Build(segment, DevicesOf(lies.Chosen()));
+    std::vector<sim::Device> devices = DevicesOf(lies.Chosen());
+    const uint16_t firmwareTaker = (options & kFirmware) != 0 ? FirmwareTaker(devices) : 0;
+    lies.Build(segment, std::move(devices));
     lies.Begin(segment);
 
     ecGn_SetEngineMode(RAVO_ENGINE_MODE_AUTO_RECOVER, nullptr);
@@ -150,7 +180,7 @@ void Run(const Lies& lies)
     for (const uint8_t axis : std::span(axes).first(std::min(drives, axes.size())))
         Require(UseAxis(axis) || !lies.Empty(), "an honest drive moves");
     for (uint16_t slave = 1; slave <= std::min<int32_t>(slaves, kSlaveChoices + 1); ++slave)
-        UseSlave(slave, (options & kFirmware) != 0 && slave == 1);
+        UseSlave(slave, slave == firmwareTaker);
 
     if ((options & kWatchPasses) != 0)
         platform::SleepFor(2s);

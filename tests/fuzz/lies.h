@@ -3,7 +3,7 @@
 // frames, and in their mailbox messages.
 //
 // An input is a few choices, whose meaning is the fuzzer's own, and then any number of lies. One without lies
-// is an honest run, so no seed files are needed.
+// is an honest run: the seeds are networks that must come up.
 #pragma once
 
 #include "tests/sim/sim.h"
