@@ -1049,8 +1049,7 @@ RAVO_API uint32_t ecmSxCfg_Ring_GetDirMode(int32_t netId, uint32_t Axis, int32_t
  * Names the master of `SlaveAxis`, and the distance that it is to go for each distance unit of the master's
  * command position. The ratio is kept in single precision. Clears the stop reason.
  * Result: a flag.
- * Errors: RAVO_ERR_AXIS also for `MasterAxis`; RAVO_ERR_ARGUMENT for a ratio below 1e-7 in magnitude;
- * RAVO_ERR_AXIS_BUSY for a follower whose master does not rest.
+ * Errors: RAVO_ERR_AXIS also for `MasterAxis`; RAVO_ERR_ARGUMENT for a ratio below 1e-7 in magnitude.
  */
 RAVO_API uint8_t ecmMsCfg_SetSlvEnv(int32_t netId, uint32_t SlaveAxis, uint32_t MasterAxis, double PosRatio,
                                     int32_t* pErr);

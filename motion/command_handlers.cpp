@@ -245,9 +245,6 @@ int32_t ecmCmd_SoftLimit(int32_t net, SoftLimitArgs& args) noexcept
 
 int32_t ecmCmd_SetSlvEnv(int32_t net, const SlvEnvArgs& args) noexcept
 {
-    // A follower's steps are its master's times the ratio: a new gear in motion would be a leap in speed.
-    if (ecmAx_GetState(net, args.axis).nMode == AxisMode::Follower && IsInMotion(net, args.axis))
-        return RAVO_ERR_AXIS_BUSY;
     ecmAx_ClearError(net, args.axis);
     return ecmMs_SetSlvEnv(net, args.axis, {static_cast<uint16_t>(args.masterAxis), args.posRatio});
 }

@@ -200,23 +200,6 @@ TEST_P(Moves, AUnitChangeIsRefusedWhileTheAxisMovesWithoutItsDrive)
     EXPECT_LE(largestStep, 100); // the default work speed
 }
 
-TEST_P(Moves, AFollowerKeepsItsGearWhileItsMasterMoves)
-{
-    StartEnabled({0, 0});
-    ecmMsCfg_SetSlvEnv(kNet, 1, 0, 0.5, &err);
-    ecmMsCtl_StartSlv(kNet, 1, &err);
-    BackgroundMove move(0, 20'000);
-    Cycles(50);
-    EXPECT_CALL_GIVES(ecmMsCfg_SetSlvEnv(kNet, 1, 0, 10, &err), 0, -21060);
-    EXPECT_CALL_GIVES(ecmMsCfg_SetSlvEnv(kNet, 1, 2, 0.5, &err), 0, -30);
-    EXPECT_EQ(move.Error(), 0);
-    EXPECT_EQ(Travel(1), 10'000);
-
-    EXPECT_CALL_GIVES(ecmMsCfg_SetSlvEnv(kNet, 1, 0, 2, &err), 1, 0);
-    EXPECT_CALL_GIVES(ecmSxMot_Move(kNet, 0, -1000, &err), 1, 0);
-    EXPECT_EQ(Travel(1), 8000);
-}
-
 TEST_P(Moves, WaitForTheAxisToComeIntoPosition)
 {
     StartEnabled({0});
