@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace ravo
@@ -17,7 +18,7 @@ using platform::TimePoint;
 using platform::WaitHandle;
 
 // An answer that is all but here is not worth going to sleep for. No longer than that, since each look is a
-// system call under the lock that the cycle needs.
+// system call.
 constexpr auto kSpinTime = std::chrono::microseconds(2);
 
 // How often to look where no single handle tells of an arrival.
@@ -42,18 +43,37 @@ bool IsUsable(EcNicPort& port, uint8_t index, EcSide side) noexcept
     return index < kFrameIndexes && IsOpen(port, side);
 }
 
-// Stores a packet if it is an awaited answer. The caller holds rx_lock.
-void File(EcNicPort& port, EcPortSide& side, ConstBytes packet) noexcept
+EcReader ReaderOf(const EcIndexUse& use) noexcept
+{
+    return use.by_service ? EcReader::Services : EcReader::ProcessData;
+}
+
+// Whose handle the frames of an index go through.
+EcReader OwnerOf(EcNicPort& port, uint8_t index) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    return ReaderOf(port.use[index]);
+}
+
+EcHandle& HandleOf(EcPortSide& side, EcReader reader) noexcept
+{
+    return side.handles[static_cast<size_t>(reader)];
+}
+
+// Stores a packet if it is an awaited answer to a frame that went out through the reader's handle. The caller
+// holds rx_lock. Gives the index whose waiter sleeps and must be woken.
+std::optional<uint8_t> File(EcNicPort& port, EcPortSide& side, EcReader reader, ConstBytes packet) noexcept
 {
     const auto index = LoadLe<uint8_t>(packet, kFrameDatagrams + kDatagramIndex);
-    if (index >= kFrameIndexes || side.rx_state[index] != EcBufState::Sent)
-        return;
+    if (!port.events || index >= kFrameIndexes || side.rx_state[index] != EcBufState::Sent ||
+        ReaderOf(port.use[index]) != reader)
+        return std::nullopt;
 
     const uint16_t source = ec_net_to_host16(LoadLe<uint16_t>(packet, kFrameSourceWord));
     const bool companion = port.red_state && source == kSourceRedundant;
     const ConstBytes sent = (companion ? port.red_frame : port.tx_buf[index]).View();
     if (!IsAnswerTo(packet, sent))
-        return;
+        return std::nullopt;
 
     CopyBytes(side.rx_buf[index], Slice(packet.first(sent.size()), kFrameEcatHeader));
     side.rx_source[index] = source;
@@ -63,14 +83,51 @@ void File(EcNicPort& port, EcPortSide& side, ConstBytes packet) noexcept
     if (use.unanswered != 0)
         --use.unanswered;
     if (std::exchange(use.blocked, false))
-        port.events->answered[index].Signal();
+        return index;
+    return std::nullopt;
+}
+
+// Whether the packet may answer a frame of the reader's; the rest are passed over without rx_lock, which
+// the threads on the other handle take.
+bool MayBeFor(const EcNicPort& port, EcReader reader, ConstBytes packet) noexcept
+{
+    const auto index = LoadLe<uint8_t>(packet, kFrameDatagrams + kDatagramIndex);
+    if (index >= kFrameIndexes)
+        return false;
+    const bool processData = (port.process_data_indexes.load(std::memory_order_relaxed) >> index) & 1U;
+    return processData == (reader == EcReader::ProcessData);
+}
+
+// Reads one packet, if one waits, and files or drops it. Only readers of the same handle wait for each other.
+bool ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
+{
+    if (which == EcSide::Redundant && port.red_port == nullptr)
+        return false;
+    EcPortSide& side = SideOf(port, which);
+    EcHandle& handle = HandleOf(side, reader);
+
+    // The close waits for this lock, so the handle stays open, and the events live until the waiter is woken.
+    const std::scoped_lock reading(handle.read_lock);
+    const ConstBytes packet = handle.capture.Receive();
+    if (packet.empty())
+        return false;
+    if (!MayBeFor(port, reader, packet))
+        return true;
+    std::optional<uint8_t> waiter;
+    {
+        const std::scoped_lock lock(port.rx_lock);
+        waiter = File(port, side, reader, packet);
+    }
+    if (waiter)
+        port.events->answered[*waiter].Signal();
+    return true;
 }
 
 // Reads on behind the awaited answer: a packet left in the capture library's own buffer would wake nobody.
-void Drain(EcNicPort& port, EcSide side) noexcept
+void Drain(EcNicPort& port, EcSide side, EcReader reader) noexcept
 {
     int packets = 0;
-    while (packets < kMaxPacketsPerLook && ec_nic_receive_packet(port, side))
+    while (packets < kMaxPacketsPerLook && ReceivePacket(port, side, reader))
         ++packets;
 }
 
@@ -89,9 +146,9 @@ int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
 }
 
 // Comes before the send, because another thread may read the answer before the send returns.
-void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side) noexcept
+void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) noexcept
 {
-    Drain(port, side); // what is here already cannot be the answer to a frame not yet sent
+    Drain(port, side, reader); // what is here already cannot be the answer to a frame not yet sent
 
     const std::scoped_lock lock(port.rx_lock);
     ++port.use[index].unanswered;
@@ -109,7 +166,8 @@ bool HasArrived(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> si
 }
 
 // Sleeps until a packet comes in, another thread files the answer, or the deadline passes.
-void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, TimePoint deadline) noexcept
+void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, EcReader reader,
+           TimePoint deadline) noexcept
 {
     WaitHandle readable = WaitHandle::None;
     {
@@ -118,7 +176,7 @@ void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
         if (HasArrived(port, index, sides))
             return;
         port.use[index].blocked = true;
-        readable = SideOf(port, *sides.begin()).handle.Readable();
+        readable = HandleOf(SideOf(port, *sides.begin()), reader).capture.Readable();
     }
     if (readable == WaitHandle::None || sides.size() > 1)
         deadline = std::min(deadline, Clock::now() + kPollInterval);
@@ -132,15 +190,16 @@ void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
 void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, const EcTimer& timer) noexcept
 {
     const TimePoint deadline = ToTimePoint(timer.stop_time);
+    const EcReader reader = OwnerOf(port, index);
     const TimePoint start = Clock::now();
     for (TimePoint now = start;; now = Clock::now())
     {
         for (const EcSide side : sides)
-            Drain(port, side);
+            Drain(port, side, reader);
         if (HasArrived(port, index, sides) || now >= deadline)
             return;
         if (now - start >= kSpinTime)
-            Block(port, index, sides, deadline);
+            Block(port, index, sides, reader, deadline);
     }
 }
 
@@ -199,8 +258,9 @@ bool ec_nic_send(EcNicPort& port, uint8_t index, EcSide side) noexcept
 {
     if (!IsUsable(port, index, side) || port.tx_buf[index].length == 0)
         return false;
-    ExpectAnswer(port, index, side);
-    return SideOf(port, side).handle.Send(port.tx_buf[index].View());
+    const EcReader reader = OwnerOf(port, index);
+    ExpectAnswer(port, index, side, reader);
+    return HandleOf(SideOf(port, side), reader).capture.Send(port.tx_buf[index].View());
 }
 
 bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept
@@ -208,32 +268,26 @@ bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept
     if (!IsUsable(port, index, EcSide::Redundant))
         return ec_nic_send(port, index, EcSide::Primary);
 
-    ExpectAnswer(port, index, EcSide::Redundant); // the primary frame comes in there
+    const EcReader reader = OwnerOf(port, index);
+    ExpectAnswer(port, index, EcSide::Redundant, reader); // the primary frame comes in there
     const bool sent = ec_nic_send(port, index, EcSide::Primary);
 
     const std::scoped_lock lock(port.tx_lock);
     port.red_frame.buffer[kFrameDatagrams + kDatagramIndex] = index;
-    port.red_port->handle.Send(port.red_frame.View());
+    HandleOf(*port.red_port, reader).capture.Send(port.red_frame.View());
     return sent;
 }
 
 bool ec_nic_receive_packet(EcNicPort& port, EcSide side) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
-    if (!IsOpen(port, side))
-        return false;
-    const ConstBytes packet = SideOf(port, side).handle.Receive();
-    if (packet.empty())
-        return false;
-    File(port, SideOf(port, side), packet);
-    return true;
+    return ReceivePacket(port, side, EcReader::Services);
 }
 
 int32_t ec_nic_read_frame(EcNicPort& port, uint8_t index, EcSide side) noexcept
 {
     if (!IsUsable(port, index, side))
         return kNoFrame;
-    const bool read = !HasArrived(port, index, {side}) && ec_nic_receive_packet(port, side);
+    const bool read = !HasArrived(port, index, {side}) && ReceivePacket(port, side, OwnerOf(port, index));
     const int32_t wkc = Take(port, index, side);
     return wkc < 0 && read ? kOtherFrame : wkc;
 }
