@@ -14,6 +14,7 @@ namespace
 {
 
 using platform::Clock;
+using platform::Duration;
 using platform::TimePoint;
 using platform::WaitHandle;
 
@@ -34,7 +35,7 @@ EcPortSide& SideOf(EcNicPort& port, EcSide side) noexcept
 
 bool IsOpen(EcNicPort& port, EcSide side) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
+    const platform::BriefLock lock(port.rx_lock);
     return side == EcSide::Primary ? port.events.has_value() : port.red_state;
 }
 
@@ -51,7 +52,7 @@ EcReader ReaderOf(const EcIndexUse& use) noexcept
 // Whose handle the frames of an index go through.
 EcReader OwnerOf(EcNicPort& port, uint8_t index) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
+    const platform::BriefLock lock(port.rx_lock);
     return ReaderOf(port.use[index]);
 }
 
@@ -60,9 +61,10 @@ EcHandle& HandleOf(EcPortSide& side, EcReader reader) noexcept
     return side.handles[static_cast<size_t>(reader)];
 }
 
-// Stores a packet if it is an awaited answer to a frame that went out through the reader's handle. The caller
-// holds rx_lock. Gives the index whose waiter sleeps and must be woken.
-std::optional<uint8_t> File(EcNicPort& port, EcPortSide& side, EcReader reader, ConstBytes packet) noexcept
+// Stores a packet if it is an awaited answer to a frame that went out through the reader's handle, and gives
+// its index. The caller holds rx_lock. `wake` tells whether the index's waiter sleeps and must be woken.
+std::optional<uint8_t> File(EcNicPort& port, EcPortSide& side, EcReader reader, ConstBytes packet,
+                            bool& wake) noexcept
 {
     const auto index = LoadLe<uint8_t>(packet, kFrameDatagrams + kDatagramIndex);
     if (!port.events || index >= kFrameIndexes || side.rx_state[index] != EcBufState::Sent ||
@@ -82,9 +84,8 @@ std::optional<uint8_t> File(EcNicPort& port, EcPortSide& side, EcReader reader, 
     EcIndexUse& use = port.use[index];
     if (use.unanswered != 0)
         --use.unanswered;
-    if (std::exchange(use.blocked, false))
-        return index;
-    return std::nullopt;
+    wake = std::exchange(use.blocked, false);
+    return index;
 }
 
 // Whether the packet may answer a frame of the reader's; the rest are passed over without rx_lock, which
@@ -98,11 +99,17 @@ bool MayBeFor(const EcNicPort& port, EcReader reader, ConstBytes packet) noexcep
     return processData == (reader == EcReader::ProcessData);
 }
 
+struct Reading
+{
+    bool read = false;
+    std::optional<uint8_t> filed;
+};
+
 // Reads one packet, if one waits, and files or drops it. Only readers of the same handle wait for each other.
-bool ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
+Reading ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
 {
     if (which == EcSide::Redundant && port.red_port == nullptr)
-        return false;
+        return {};
     EcPortSide& side = SideOf(port, which);
     EcHandle& handle = HandleOf(side, reader);
 
@@ -110,31 +117,37 @@ bool ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
     const std::scoped_lock reading(handle.read_lock);
     const ConstBytes packet = handle.capture.Receive();
     if (packet.empty())
-        return false;
+        return {};
     if (!MayBeFor(port, reader, packet))
-        return true;
-    std::optional<uint8_t> waiter;
+        return {true, std::nullopt};
+    Reading result{true, std::nullopt};
+    bool wake = false;
     {
-        const std::scoped_lock lock(port.rx_lock);
-        waiter = File(port, side, reader, packet);
+        const platform::BriefLock lock(port.rx_lock);
+        result.filed = File(port, side, reader, packet, wake);
     }
-    if (waiter)
-        port.events->answered[*waiter].Signal();
-    return true;
+    if (wake)
+        port.events->answered[*result.filed].Signal();
+    return result;
 }
 
 // Reads on behind the awaited answer: a packet left in the capture library's own buffer would wake nobody.
-void Drain(EcNicPort& port, EcSide side, EcReader reader) noexcept
+// Only the cycle waits on its own handle, so it stops at its answer and reads the rest at its next look.
+void Drain(EcNicPort& port, EcSide side, EcReader reader,
+           std::optional<uint8_t> awaited = std::nullopt) noexcept
 {
-    int packets = 0;
-    while (packets < kMaxPacketsPerLook && ReceivePacket(port, side, reader))
-        ++packets;
+    for (int packets = 0; packets < kMaxPacketsPerLook; ++packets)
+    {
+        const Reading reading = ReceivePacket(port, side, reader);
+        if (!reading.read || (reader == EcReader::ProcessData && awaited && reading.filed == awaited))
+            return;
+    }
 }
 
 // The working counter of the stored answer, which is thereby taken, or kNoFrame.
 int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
+    const platform::BriefLock lock(port.rx_lock);
     EcPortSide& side = SideOf(port, which);
     if (side.rx_state[index] != EcBufState::ReceivedEarly)
         return kNoFrame;
@@ -150,7 +163,7 @@ void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) 
 {
     Drain(port, side, reader); // what is here already cannot be the answer to a frame not yet sent
 
-    const std::scoped_lock lock(port.rx_lock);
+    const platform::BriefLock lock(port.rx_lock);
     ++port.use[index].unanswered;
     EcBufState& state = SideOf(port, side).rx_state[index];
     if (state != EcBufState::ReceivedEarly) // else an earlier try has been answered after all
@@ -159,7 +172,7 @@ void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) 
 
 bool HasArrived(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
+    const platform::BriefLock lock(port.rx_lock);
     return std::all_of(sides.begin(), sides.end(),
                        [&](EcSide side)
                        { return SideOf(port, side).rx_state[index] == EcBufState::ReceivedEarly; });
@@ -172,7 +185,7 @@ void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
     WaitHandle readable = WaitHandle::None;
     {
         // Under one hold of the lock, so that no answer slips in between the look and the sleep.
-        const std::scoped_lock lock(port.rx_lock);
+        const platform::BriefLock lock(port.rx_lock);
         if (HasArrived(port, index, sides))
             return;
         port.use[index].blocked = true;
@@ -182,7 +195,7 @@ void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
         deadline = std::min(deadline, Clock::now() + kPollInterval);
     port.events->answered[index].WaitUntil(deadline, readable);
 
-    const std::scoped_lock lock(port.rx_lock);
+    const platform::BriefLock lock(port.rx_lock);
     port.use[index].blocked = false;
 }
 
@@ -191,14 +204,23 @@ void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
 {
     const TimePoint deadline = ToTimePoint(timer.stop_time);
     const EcReader reader = OwnerOf(port, index);
+    // Only the cycle's own handle brings its answer, which cannot be back the moment its frame has left. So
+    // it neither spins nor looks before it sleeps, as long as the handle can wake it.
+    const bool ownHandle = reader == EcReader::ProcessData;
+    const Duration spin = ownHandle ? Duration::zero() : kSpinTime;
+    bool look = !ownHandle || sides.size() > 1 ||
+                HandleOf(SideOf(port, *sides.begin()), reader).capture.Readable() == WaitHandle::None;
     const TimePoint start = Clock::now();
-    for (TimePoint now = start;; now = Clock::now())
+    for (TimePoint now = start;; now = Clock::now(), look = true)
     {
-        for (const EcSide side : sides)
-            Drain(port, side, reader);
+        if (look)
+        {
+            for (const EcSide side : sides)
+                Drain(port, side, reader, index);
+        }
         if (HasArrived(port, index, sides) || now >= deadline)
             return;
-        if (now - start >= kSpinTime)
+        if (now - start >= spin)
             Block(port, index, sides, reader, deadline);
     }
 }
@@ -206,7 +228,7 @@ void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
 // Makes the answer on the redundant side the one that the sender finds.
 int32_t AdoptRedundant(EcNicPort& port, uint8_t index, int32_t wkc) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
+    const platform::BriefLock lock(port.rx_lock);
     port.side.rx_state[index] = EcBufState::Complete;
     port.side.rx_buf[index] = port.red_port->rx_buf[index];
     return wkc;
@@ -280,14 +302,15 @@ bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept
 
 bool ec_nic_receive_packet(EcNicPort& port, EcSide side) noexcept
 {
-    return ReceivePacket(port, side, EcReader::Services);
+    return ReceivePacket(port, side, EcReader::Services).read;
 }
 
 int32_t ec_nic_read_frame(EcNicPort& port, uint8_t index, EcSide side) noexcept
 {
     if (!IsUsable(port, index, side))
         return kNoFrame;
-    const bool read = !HasArrived(port, index, {side}) && ReceivePacket(port, side, OwnerOf(port, index));
+    const bool read =
+        !HasArrived(port, index, {side}) && ReceivePacket(port, side, OwnerOf(port, index)).read;
     const int32_t wkc = Take(port, index, side);
     return wkc < 0 && read ? kOtherFrame : wkc;
 }
