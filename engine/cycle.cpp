@@ -77,8 +77,8 @@ void TakeOutputs(const NetBlock& block)
     const Bytes outputs = Slice(std::span(copy), 0, map.size());
     {
         // Neither the motion core nor the mirror is then half way through what belongs together.
-        const platform::BriefLock motion(MotionLock());
-        const platform::BriefLock mirror(theApp.m_mirror.CopyLock());
+        const std::scoped_lock motion(MotionLock());
+        const std::scoped_lock mirror(theApp.m_mirror.CopyLock());
         image::Snapshot(outputs, block.outImage);
     }
 
@@ -122,9 +122,9 @@ bool Exchange(NetBlock& block)
 void DeliverInputs(NetBlock& block, bool exchangeComplete)
 {
     const EcSlave& network = ec_slave_table[0];
-    const platform::BriefLock motion(MotionLock());
+    const std::scoped_lock motion(MotionLock());
     {
-        const platform::BriefLock mirror(theApp.m_mirror.CopyLock());
+        const std::scoped_lock mirror(theApp.m_mirror.CopyLock());
         image::Copy(block.inImage, ConstBytes(network.inputs, network.input_bytes));
     }
     MotionCycle(theApp.m_curNetId, exchangeComplete);

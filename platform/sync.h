@@ -29,38 +29,6 @@ private:
     alignas(8) std::array<std::byte, 64> m_native;
 };
 
-// Holds a lock that others hold only for moments. A few tries come before the system puts the thread to
-// sleep, since being woken again takes longer than such a wait.
-class BriefLock
-{
-public:
-    explicit BriefLock(Mutex& mutex) noexcept : m_mutex(mutex)
-    {
-        for (int tries = 0; tries < kTries; ++tries)
-        {
-            if (m_mutex.try_lock())
-                return;
-            Pause();
-        }
-        m_mutex.lock();
-    }
-    ~BriefLock() { m_mutex.unlock(); }
-    BriefLock(const BriefLock&) = delete;
-    BriefLock& operator=(const BriefLock&) = delete;
-
-private:
-    static constexpr int kTries = 200; // a few microseconds
-
-    static void Pause() noexcept
-    {
-#if defined(__i386__) || defined(__x86_64__)
-        __builtin_ia32_pause();
-#endif
-    }
-
-    Mutex& m_mutex;
-};
-
 // Something of the system that can be waited for: a file descriptor or a Windows handle.
 enum class WaitHandle : intptr_t
 {

@@ -119,12 +119,13 @@ bool OpenPrimary(EcNicPort& port, const char* ifname) noexcept
     if (!OpenSide(port.side, ifname))
         return false;
 
-    const platform::BriefLock lock(port.rx_lock);
+    const std::scoped_lock lock(port.rx_lock);
     for (EcFrame& frame : port.tx_buf)
         ec_nic_init_header(frame);
     port.use = {};
     port.last_index = 0;
     port.events.emplace();
+    port.is_open.store(true, std::memory_order_release);
     return true;
 }
 
@@ -156,19 +157,19 @@ void ec_nic_close(EcNicPort& port) noexcept
     const std::scoped_lock reading(port.side.handles[0].read_lock, port.side.handles[1].read_lock,
                                    red.handles[0].read_lock, red.handles[1].read_lock);
     {
-        const platform::BriefLock lock(port.rx_lock);
+        const std::scoped_lock lock(port.rx_lock);
+        port.is_open.store(false, std::memory_order_release);
         port.events.reset();
         port.index_wanted = false;
     }
     CloseSide(port.side);
-    if (std::exchange(port.red_state, false))
+    if (port.red_state.exchange(false))
         CloseSide(*port.red_port);
 }
 
 bool ec_nic_is_open(EcNicPort& port) noexcept
 {
-    const platform::BriefLock lock(port.rx_lock);
-    return port.events.has_value();
+    return port.is_open.load(std::memory_order_acquire);
 }
 
 void ec_nic_clear_buf_states(std::array<EcBufState, kFrameIndexes>& states) noexcept
@@ -185,7 +186,7 @@ std::optional<uint8_t> ec_nic_get_index(EcNicPort& port, bool fresh) noexcept
     {
         TimePoint usableAt = TimePoint::max();
         {
-            const platform::BriefLock lock(port.rx_lock);
+            const std::scoped_lock lock(port.rx_lock);
             if (!port.events)
                 return std::nullopt;
             if (const auto index = ServicesHaveRoom(port) ? ChooseIndex(port, fresh) : std::nullopt)
@@ -205,13 +206,13 @@ std::optional<uint8_t> ec_nic_get_index(EcNicPort& port, bool fresh) noexcept
 
 void ec_nic_reserve_indexes(EcNicPort& port, size_t count) noexcept
 {
-    const platform::BriefLock lock(port.rx_lock);
+    const std::scoped_lock lock(port.rx_lock);
     port.reserved_indexes = std::min(count, kMaxReservedIndexes);
 }
 
 std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept
 {
-    const platform::BriefLock lock(port.rx_lock);
+    const std::scoped_lock lock(port.rx_lock);
     if (const auto index = port.events ? ChooseIndex(port) : std::nullopt)
         return Allocate(port, *index, false);
     return std::nullopt;
@@ -223,7 +224,7 @@ void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noex
         return;
     bool wanted = false;
     {
-        const platform::BriefLock lock(port.rx_lock);
+        const std::scoped_lock lock(port.rx_lock);
         SetState(port, index, state);
         wanted = state == EcBufState::Empty && Release(port, index);
     }

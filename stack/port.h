@@ -92,8 +92,8 @@ struct EcNicPort
     std::array<EcFrame, kFrameIndexes> tx_buf;
 
     EcRedPort* red_port = nullptr;
-    bool red_state = false; // the redundant side is open
-    EcFrame red_frame;      // goes round the other way with every frame
+    std::atomic<bool> red_state = false; // the redundant side is open
+    EcFrame red_frame;                   // goes round the other way with every frame
 
     std::array<EcIndexUse, kFrameIndexes> use;
     // A bit for each index that the process data holds, so that a reader passes over another's answers
@@ -103,6 +103,7 @@ struct EcNicPort
     size_t reserved_indexes = 0;
     bool index_wanted = false;
     std::optional<EcPortEvents> events; // while open
+    std::atomic<bool> is_open = false;  // that events are there, without rx_lock
 
     platform::Mutex index_lock; // the queue of services that want an index; the cycle never takes it
     platform::Mutex tx_lock;    // red_frame

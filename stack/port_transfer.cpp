@@ -33,10 +33,10 @@ EcPortSide& SideOf(EcNicPort& port, EcSide side) noexcept
     return side == EcSide::Primary ? port.side : *port.red_port;
 }
 
-bool IsOpen(EcNicPort& port, EcSide side) noexcept
+// Without rx_lock, which the cycle takes as seldom as it can.
+bool IsOpen(const EcNicPort& port, EcSide side) noexcept
 {
-    const platform::BriefLock lock(port.rx_lock);
-    return side == EcSide::Primary ? port.events.has_value() : port.red_state;
+    return side == EcSide::Primary ? port.is_open.load(std::memory_order_acquire) : port.red_state.load();
 }
 
 bool IsUsable(EcNicPort& port, uint8_t index, EcSide side) noexcept
@@ -49,11 +49,11 @@ EcReader ReaderOf(const EcIndexUse& use) noexcept
     return use.by_service ? EcReader::Services : EcReader::ProcessData;
 }
 
-// Whose handle the frames of an index go through.
-EcReader OwnerOf(EcNicPort& port, uint8_t index) noexcept
+// Whose handle the frames of an index go through. Exact for the index's owner, who allocated it.
+EcReader OwnerOf(const EcNicPort& port, uint8_t index) noexcept
 {
-    const platform::BriefLock lock(port.rx_lock);
-    return ReaderOf(port.use[index]);
+    const bool processData = (port.process_data_indexes.load(std::memory_order_relaxed) >> index) & 1U;
+    return processData ? EcReader::ProcessData : EcReader::Services;
 }
 
 EcHandle& HandleOf(EcPortSide& side, EcReader reader) noexcept
@@ -93,10 +93,7 @@ std::optional<uint8_t> File(EcNicPort& port, EcPortSide& side, EcReader reader, 
 bool MayBeFor(const EcNicPort& port, EcReader reader, ConstBytes packet) noexcept
 {
     const auto index = LoadLe<uint8_t>(packet, kFrameDatagrams + kDatagramIndex);
-    if (index >= kFrameIndexes)
-        return false;
-    const bool processData = (port.process_data_indexes.load(std::memory_order_relaxed) >> index) & 1U;
-    return processData == (reader == EcReader::ProcessData);
+    return index < kFrameIndexes && OwnerOf(port, index) == reader;
 }
 
 struct Reading
@@ -123,7 +120,7 @@ Reading ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
     Reading result{true, std::nullopt};
     bool wake = false;
     {
-        const platform::BriefLock lock(port.rx_lock);
+        const std::scoped_lock lock(port.rx_lock);
         result.filed = File(port, side, reader, packet, wake);
     }
     if (wake)
@@ -147,7 +144,7 @@ void Drain(EcNicPort& port, EcSide side, EcReader reader,
 // The working counter of the stored answer, which is thereby taken, or kNoFrame.
 int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
 {
-    const platform::BriefLock lock(port.rx_lock);
+    const std::scoped_lock lock(port.rx_lock);
     EcPortSide& side = SideOf(port, which);
     if (side.rx_state[index] != EcBufState::ReceivedEarly)
         return kNoFrame;
@@ -163,7 +160,7 @@ void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) 
 {
     Drain(port, side, reader); // what is here already cannot be the answer to a frame not yet sent
 
-    const platform::BriefLock lock(port.rx_lock);
+    const std::scoped_lock lock(port.rx_lock);
     ++port.use[index].unanswered;
     EcBufState& state = SideOf(port, side).rx_state[index];
     if (state != EcBufState::ReceivedEarly) // else an earlier try has been answered after all
@@ -172,7 +169,7 @@ void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) 
 
 bool HasArrived(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides) noexcept
 {
-    const platform::BriefLock lock(port.rx_lock);
+    const std::scoped_lock lock(port.rx_lock);
     return std::all_of(sides.begin(), sides.end(),
                        [&](EcSide side)
                        { return SideOf(port, side).rx_state[index] == EcBufState::ReceivedEarly; });
@@ -185,7 +182,7 @@ void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
     WaitHandle readable = WaitHandle::None;
     {
         // Under one hold of the lock, so that no answer slips in between the look and the sleep.
-        const platform::BriefLock lock(port.rx_lock);
+        const std::scoped_lock lock(port.rx_lock);
         if (HasArrived(port, index, sides))
             return;
         port.use[index].blocked = true;
@@ -195,7 +192,7 @@ void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
         deadline = std::min(deadline, Clock::now() + kPollInterval);
     port.events->answered[index].WaitUntil(deadline, readable);
 
-    const platform::BriefLock lock(port.rx_lock);
+    const std::scoped_lock lock(port.rx_lock);
     port.use[index].blocked = false;
 }
 
@@ -228,7 +225,7 @@ void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
 // Makes the answer on the redundant side the one that the sender finds.
 int32_t AdoptRedundant(EcNicPort& port, uint8_t index, int32_t wkc) noexcept
 {
-    const platform::BriefLock lock(port.rx_lock);
+    const std::scoped_lock lock(port.rx_lock);
     port.side.rx_state[index] = EcBufState::Complete;
     port.side.rx_buf[index] = port.red_port->rx_buf[index];
     return wkc;
