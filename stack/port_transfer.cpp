@@ -133,12 +133,30 @@ Reading ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
 void Drain(EcNicPort& port, EcSide side, EcReader reader,
            std::optional<uint8_t> awaited = std::nullopt) noexcept
 {
+    const bool stopAtAnswer = reader == EcReader::ProcessData && awaited;
+    bool leftUnread = true;
     for (int packets = 0; packets < kMaxPacketsPerLook; ++packets)
     {
         const Reading reading = ReceivePacket(port, side, reader);
-        if (!reading.read || (reader == EcReader::ProcessData && awaited && reading.filed == awaited))
-            return;
+        if (!reading.read)
+            leftUnread = false;
+        if (!reading.read || (stopAtAnswer && reading.filed == awaited))
+            break;
     }
+    if (side == EcSide::Primary || port.red_port != nullptr)
+    {
+        EcHandle& handle = HandleOf(SideOf(port, side), reader);
+        const std::scoped_lock reading(handle.read_lock);
+        handle.left_unread = leftUnread;
+    }
+}
+
+// Whether a packet may wait where the handle's wait handle does not tell of it.
+bool MayHaveLeftUnread(EcNicPort& port, EcSide side, EcReader reader) noexcept
+{
+    EcHandle& handle = HandleOf(SideOf(port, side), reader);
+    const std::scoped_lock reading(handle.read_lock);
+    return handle.left_unread || handle.capture.Readable() == WaitHandle::None;
 }
 
 // The working counter of the stored answer, which is thereby taken, or kNoFrame.
@@ -202,11 +220,10 @@ void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
     const TimePoint deadline = ToTimePoint(timer.stop_time);
     const EcReader reader = OwnerOf(port, index);
     // Only the cycle's own handle brings its answer, which cannot be back the moment its frame has left. So
-    // it neither spins nor looks before it sleeps, as long as the handle can wake it.
+    // it neither spins nor looks before it sleeps, as long as the handle will wake it for what is there.
     const bool ownHandle = reader == EcReader::ProcessData;
     const Duration spin = ownHandle ? Duration::zero() : kSpinTime;
-    bool look = !ownHandle || sides.size() > 1 ||
-                HandleOf(SideOf(port, *sides.begin()), reader).capture.Readable() == WaitHandle::None;
+    bool look = !ownHandle || sides.size() > 1 || MayHaveLeftUnread(port, *sides.begin(), reader);
     const TimePoint start = Clock::now();
     for (TimePoint now = start;; now = Clock::now(), look = true)
     {
