@@ -53,10 +53,20 @@ void SetState(EcNicPort& port, uint8_t index, EcBufState state) noexcept
         port.red_port->rx_state[index] = state;
 }
 
+void MarkProcessData(EcNicPort& port, uint8_t index, bool held) noexcept
+{
+    const auto bit = static_cast<uint16_t>(1U << index);
+    if (held)
+        port.process_data_indexes.fetch_or(bit, std::memory_order_relaxed);
+    else
+        port.process_data_indexes.fetch_and(static_cast<uint16_t>(~bit), std::memory_order_relaxed);
+}
+
 uint8_t Allocate(EcNicPort& port, uint8_t index, bool byService) noexcept
 {
     SetState(port, index, EcBufState::Allocated);
     port.use[index].by_service = byService;
+    MarkProcessData(port, index, !byService);
     port.last_index = index;
     return index;
 }
@@ -68,24 +78,37 @@ bool ServicesHaveRoom(const EcNicPort& port) noexcept
     return static_cast<size_t>(held) + port.reserved_indexes < kFrameIndexes;
 }
 
-void Release(EcNicPort& port, EcIndexUse& use) noexcept
+// True when a service waits for an index and must be woken.
+bool Release(EcNicPort& port, uint8_t index) noexcept
 {
+    EcIndexUse& use = port.use[index];
+    MarkProcessData(port, index, false);
     if (use.unanswered != 0)
         use.abandoned_at = Clock::now();
     if (std::exchange(use.fresh, false) && use.unanswered != 0)
         use.fresh_abandoned_at = use.abandoned_at;
     use.unanswered = 0;
     use.by_service = false;
-    if (std::exchange(port.index_wanted, false))
-        port.events->index_freed.Signal();
+    return std::exchange(port.index_wanted, false);
+}
+
+void CloseSide(EcPortSide& side) noexcept
+{
+    for (EcHandle& handle : side.handles)
+    {
+        const std::scoped_lock reading(handle.read_lock);
+        handle.capture.Close();
+    }
 }
 
 bool OpenSide(EcPortSide& side, const char* ifname) noexcept
 {
-    side.handle.Close();
+    CloseSide(side);
     ec_nic_clear_buf_states(side.rx_state);
-    if (side.handle.Open(ifname))
+    if (std::all_of(side.handles.begin(), side.handles.end(),
+                    [&](EcHandle& handle) { return handle.capture.Open(ifname); }))
         return true;
+    CloseSide(side);
     std::printf("interface %s could not open with pcap\n", ifname);
     return false;
 }
@@ -102,6 +125,7 @@ bool OpenPrimary(EcNicPort& port, const char* ifname) noexcept
     port.use = {};
     port.last_index = 0;
     port.events.emplace();
+    port.is_open.store(true, std::memory_order_release);
     return true;
 }
 
@@ -127,18 +151,25 @@ bool ec_nic_open(EcNicPort& port, const char* ifname, EcSide side) noexcept
 
 void ec_nic_close(EcNicPort& port) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
-    port.events.reset();
-    port.index_wanted = false;
-    port.side.handle.Close();
-    if (std::exchange(port.red_state, false))
-        port.red_port->handle.Close();
+    // A reader holds its handle's lock until it has filed what it read and woken the waiter. The locks are
+    // re-entrant, so a port without a redundant side may name its own twice.
+    EcPortSide& red = port.red_port != nullptr ? *port.red_port : port.side;
+    const std::scoped_lock reading(port.side.handles[0].read_lock, port.side.handles[1].read_lock,
+                                   red.handles[0].read_lock, red.handles[1].read_lock);
+    {
+        const std::scoped_lock lock(port.rx_lock);
+        port.is_open.store(false, std::memory_order_release);
+        port.events.reset();
+        port.index_wanted = false;
+    }
+    CloseSide(port.side);
+    if (port.red_state.exchange(false))
+        CloseSide(*port.red_port);
 }
 
 bool ec_nic_is_open(EcNicPort& port) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
-    return port.events.has_value();
+    return port.is_open.load(std::memory_order_acquire);
 }
 
 void ec_nic_clear_buf_states(std::array<EcBufState, kFrameIndexes>& states) noexcept
@@ -191,10 +222,15 @@ void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noex
 {
     if (index >= kFrameIndexes)
         return;
-    const std::scoped_lock lock(port.rx_lock);
-    SetState(port, index, state);
-    if (state == EcBufState::Empty)
-        Release(port, port.use[index]);
+    bool wanted = false;
+    {
+        const std::scoped_lock lock(port.rx_lock);
+        SetState(port, index, state);
+        wanted = state == EcBufState::Empty && Release(port, index);
+    }
+    // Outside the lock, since the signal is a system call.
+    if (wanted)
+        port.events->index_freed.Signal();
 }
 
 } // namespace ravo

@@ -4,6 +4,10 @@
 // reads the answer from the index's receive buffer, and frees the index, whether an answer came or not.
 // Whichever thread reads a frame from the adapter files it under its index and wakes that index's waiter.
 //
+// Each adapter is opened twice: once for the services and once for the process data. Every handle sees every
+// frame, and each keeps only the answers to frames sent through it, so that the cycle never waits while a
+// service reads the adapter. No thread holds rx_lock across a system call.
+//
 // Opening and closing must not overlap with other calls. On a closed port everything fails at once.
 #pragma once
 
@@ -13,6 +17,7 @@
 #include "stack/os.h"
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 namespace ravo
@@ -40,10 +45,25 @@ enum class EcSide
     Redundant
 };
 
+// Who sends and reads through a capture handle.
+enum class EcReader
+{
+    Services,
+    ProcessData
+};
+constexpr size_t kReaders = 2;
+
+struct EcHandle
+{
+    platform::Capture capture;
+    platform::Mutex read_lock; // one read at a time; the packet read is valid while it is held
+    bool left_unread = false;  // the last look stopped before the end, under read_lock
+};
+
 // One adapter and the answers that came in through it.
 struct EcPortSide
 {
-    platform::Capture handle;
+    std::array<EcHandle, kReaders> handles;
     std::array<EcFrameBuffer, kFrameIndexes> rx_buf{}; // from the EtherCAT header on
     std::array<EcBufState, kFrameIndexes> rx_state{};
     std::array<uint16_t, kFrameIndexes> rx_source{};
@@ -73,18 +93,22 @@ struct EcNicPort
     std::array<EcFrame, kFrameIndexes> tx_buf;
 
     EcRedPort* red_port = nullptr;
-    bool red_state = false; // the redundant side is open
-    EcFrame red_frame;      // goes round the other way with every frame
+    std::atomic<bool> red_state = false; // the redundant side is open
+    EcFrame red_frame;                   // goes round the other way with every frame
 
     std::array<EcIndexUse, kFrameIndexes> use;
+    // A bit for each index that the process data holds, so that a reader passes over another's answers
+    // without rx_lock. Changed under rx_lock.
+    std::atomic<uint16_t> process_data_indexes = 0;
     uint8_t last_index = 0;
     size_t reserved_indexes = 0;
     bool index_wanted = false;
     std::optional<EcPortEvents> events; // while open
+    std::atomic<bool> is_open = false;  // that events are there, without rx_lock
 
     platform::Mutex index_lock; // the queue of services that want an index; the cycle never takes it
     platform::Mutex tx_lock;    // red_frame
-    platform::Mutex rx_lock;    // reading the adapters, and the states and uses of the indexes
+    platform::Mutex rx_lock;    // the states and uses of the indexes, never held across a system call
 };
 
 extern EcNicPort& ec_default_port;
@@ -111,7 +135,7 @@ void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noex
 bool ec_nic_send(EcNicPort& port, uint8_t index, EcSide side) noexcept;
 bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept;
 
-// Reads one packet, if one waits, and files or drops it.
+// Reads one packet through the services' handle, if one waits, and files or drops it.
 bool ec_nic_receive_packet(EcNicPort& port, EcSide side) noexcept;
 
 // The rest return the working counter of the answer's last datagram, or kNoFrame.

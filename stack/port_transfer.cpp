@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace ravo
@@ -13,11 +14,12 @@ namespace
 {
 
 using platform::Clock;
+using platform::Duration;
 using platform::TimePoint;
 using platform::WaitHandle;
 
 // An answer that is all but here is not worth going to sleep for. No longer than that, since each look is a
-// system call under the lock that the cycle needs.
+// system call.
 constexpr auto kSpinTime = std::chrono::microseconds(2);
 
 // How often to look where no single handle tells of an arrival.
@@ -31,10 +33,10 @@ EcPortSide& SideOf(EcNicPort& port, EcSide side) noexcept
     return side == EcSide::Primary ? port.side : *port.red_port;
 }
 
-bool IsOpen(EcNicPort& port, EcSide side) noexcept
+// Without rx_lock, which the cycle takes as seldom as it can.
+bool IsOpen(const EcNicPort& port, EcSide side) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
-    return side == EcSide::Primary ? port.events.has_value() : port.red_state;
+    return side == EcSide::Primary ? port.is_open.load(std::memory_order_acquire) : port.red_state.load();
 }
 
 bool IsUsable(EcNicPort& port, uint8_t index, EcSide side) noexcept
@@ -42,18 +44,38 @@ bool IsUsable(EcNicPort& port, uint8_t index, EcSide side) noexcept
     return index < kFrameIndexes && IsOpen(port, side);
 }
 
-// Stores a packet if it is an awaited answer. The caller holds rx_lock.
-void File(EcNicPort& port, EcPortSide& side, ConstBytes packet) noexcept
+EcReader ReaderOf(const EcIndexUse& use) noexcept
+{
+    return use.by_service ? EcReader::Services : EcReader::ProcessData;
+}
+
+// Whose handle the frames of an index go through. Exact for the index's owner, who allocated it.
+EcReader OwnerOf(const EcNicPort& port, uint8_t index) noexcept
+{
+    const bool processData = (port.process_data_indexes.load(std::memory_order_relaxed) >> index) & 1U;
+    return processData ? EcReader::ProcessData : EcReader::Services;
+}
+
+EcHandle& HandleOf(EcPortSide& side, EcReader reader) noexcept
+{
+    return side.handles[static_cast<size_t>(reader)];
+}
+
+// Stores a packet if it is an awaited answer to a frame that went out through the reader's handle, and gives
+// its index. The caller holds rx_lock. `wake` tells whether the index's waiter sleeps and must be woken.
+std::optional<uint8_t> File(EcNicPort& port, EcPortSide& side, EcReader reader, ConstBytes packet,
+                            bool& wake) noexcept
 {
     const auto index = LoadLe<uint8_t>(packet, kFrameDatagrams + kDatagramIndex);
-    if (index >= kFrameIndexes || side.rx_state[index] != EcBufState::Sent)
-        return;
+    if (!port.events || index >= kFrameIndexes || side.rx_state[index] != EcBufState::Sent ||
+        ReaderOf(port.use[index]) != reader)
+        return std::nullopt;
 
     const uint16_t source = ec_net_to_host16(LoadLe<uint16_t>(packet, kFrameSourceWord));
     const bool companion = port.red_state && source == kSourceRedundant;
     const ConstBytes sent = (companion ? port.red_frame : port.tx_buf[index]).View();
     if (!IsAnswerTo(packet, sent))
-        return;
+        return std::nullopt;
 
     CopyBytes(side.rx_buf[index], Slice(packet.first(sent.size()), kFrameEcatHeader));
     side.rx_source[index] = source;
@@ -62,16 +84,79 @@ void File(EcNicPort& port, EcPortSide& side, ConstBytes packet) noexcept
     EcIndexUse& use = port.use[index];
     if (use.unanswered != 0)
         --use.unanswered;
-    if (std::exchange(use.blocked, false))
-        port.events->answered[index].Signal();
+    wake = std::exchange(use.blocked, false);
+    return index;
+}
+
+// Whether the packet may answer a frame of the reader's; the rest are passed over without rx_lock, which
+// the threads on the other handle take.
+bool MayBeFor(const EcNicPort& port, EcReader reader, ConstBytes packet) noexcept
+{
+    const auto index = LoadLe<uint8_t>(packet, kFrameDatagrams + kDatagramIndex);
+    return index < kFrameIndexes && OwnerOf(port, index) == reader;
+}
+
+struct Reading
+{
+    bool read = false;
+    std::optional<uint8_t> filed;
+};
+
+// Reads one packet, if one waits, and files or drops it. Only readers of the same handle wait for each other.
+Reading ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
+{
+    if (which == EcSide::Redundant && port.red_port == nullptr)
+        return {};
+    EcPortSide& side = SideOf(port, which);
+    EcHandle& handle = HandleOf(side, reader);
+
+    // The close waits for this lock, so the handle stays open, and the events live until the waiter is woken.
+    const std::scoped_lock reading(handle.read_lock);
+    const ConstBytes packet = handle.capture.Receive();
+    if (packet.empty())
+        return {};
+    if (!MayBeFor(port, reader, packet))
+        return {true, std::nullopt};
+    Reading result{true, std::nullopt};
+    bool wake = false;
+    {
+        const std::scoped_lock lock(port.rx_lock);
+        result.filed = File(port, side, reader, packet, wake);
+    }
+    if (wake)
+        port.events->answered[*result.filed].Signal();
+    return result;
 }
 
 // Reads on behind the awaited answer: a packet left in the capture library's own buffer would wake nobody.
-void Drain(EcNicPort& port, EcSide side) noexcept
+// Only the cycle waits on its own handle, so it stops at its answer and reads the rest at its next look.
+void Drain(EcNicPort& port, EcSide side, EcReader reader,
+           std::optional<uint8_t> awaited = std::nullopt) noexcept
 {
-    int packets = 0;
-    while (packets < kMaxPacketsPerLook && ec_nic_receive_packet(port, side))
-        ++packets;
+    const bool stopAtAnswer = reader == EcReader::ProcessData && awaited;
+    bool leftUnread = true;
+    for (int packets = 0; packets < kMaxPacketsPerLook; ++packets)
+    {
+        const Reading reading = ReceivePacket(port, side, reader);
+        if (!reading.read)
+            leftUnread = false;
+        if (!reading.read || (stopAtAnswer && reading.filed == awaited))
+            break;
+    }
+    if (side == EcSide::Primary || port.red_port != nullptr)
+    {
+        EcHandle& handle = HandleOf(SideOf(port, side), reader);
+        const std::scoped_lock reading(handle.read_lock);
+        handle.left_unread = leftUnread;
+    }
+}
+
+// Whether a packet may wait where the handle's wait handle does not tell of it.
+bool MayHaveLeftUnread(EcNicPort& port, EcSide side, EcReader reader) noexcept
+{
+    EcHandle& handle = HandleOf(SideOf(port, side), reader);
+    const std::scoped_lock reading(handle.read_lock);
+    return handle.left_unread || handle.capture.Readable() == WaitHandle::None;
 }
 
 // The working counter of the stored answer, which is thereby taken, or kNoFrame.
@@ -89,9 +174,9 @@ int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
 }
 
 // Comes before the send, because another thread may read the answer before the send returns.
-void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side) noexcept
+void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) noexcept
 {
-    Drain(port, side); // what is here already cannot be the answer to a frame not yet sent
+    Drain(port, side, reader); // what is here already cannot be the answer to a frame not yet sent
 
     const std::scoped_lock lock(port.rx_lock);
     ++port.use[index].unanswered;
@@ -109,7 +194,8 @@ bool HasArrived(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> si
 }
 
 // Sleeps until a packet comes in, another thread files the answer, or the deadline passes.
-void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, TimePoint deadline) noexcept
+void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, EcReader reader,
+           TimePoint deadline) noexcept
 {
     WaitHandle readable = WaitHandle::None;
     {
@@ -118,7 +204,7 @@ void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
         if (HasArrived(port, index, sides))
             return;
         port.use[index].blocked = true;
-        readable = SideOf(port, *sides.begin()).handle.Readable();
+        readable = HandleOf(SideOf(port, *sides.begin()), reader).capture.Readable();
     }
     if (readable == WaitHandle::None || sides.size() > 1)
         deadline = std::min(deadline, Clock::now() + kPollInterval);
@@ -132,15 +218,24 @@ void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
 void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, const EcTimer& timer) noexcept
 {
     const TimePoint deadline = ToTimePoint(timer.stop_time);
+    const EcReader reader = OwnerOf(port, index);
+    // Only the cycle's own handle brings its answer, which cannot be back the moment its frame has left. So
+    // it neither spins nor looks before it sleeps, as long as the handle will wake it for what is there.
+    const bool ownHandle = reader == EcReader::ProcessData;
+    const Duration spin = ownHandle ? Duration::zero() : kSpinTime;
+    bool look = !ownHandle || sides.size() > 1 || MayHaveLeftUnread(port, *sides.begin(), reader);
     const TimePoint start = Clock::now();
-    for (TimePoint now = start;; now = Clock::now())
+    for (TimePoint now = start;; now = Clock::now(), look = true)
     {
-        for (const EcSide side : sides)
-            Drain(port, side);
+        if (look)
+        {
+            for (const EcSide side : sides)
+                Drain(port, side, reader, index);
+        }
         if (HasArrived(port, index, sides) || now >= deadline)
             return;
-        if (now - start >= kSpinTime)
-            Block(port, index, sides, deadline);
+        if (now - start >= spin)
+            Block(port, index, sides, reader, deadline);
     }
 }
 
@@ -199,8 +294,9 @@ bool ec_nic_send(EcNicPort& port, uint8_t index, EcSide side) noexcept
 {
     if (!IsUsable(port, index, side) || port.tx_buf[index].length == 0)
         return false;
-    ExpectAnswer(port, index, side);
-    return SideOf(port, side).handle.Send(port.tx_buf[index].View());
+    const EcReader reader = OwnerOf(port, index);
+    ExpectAnswer(port, index, side, reader);
+    return HandleOf(SideOf(port, side), reader).capture.Send(port.tx_buf[index].View());
 }
 
 bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept
@@ -208,32 +304,27 @@ bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept
     if (!IsUsable(port, index, EcSide::Redundant))
         return ec_nic_send(port, index, EcSide::Primary);
 
-    ExpectAnswer(port, index, EcSide::Redundant); // the primary frame comes in there
+    const EcReader reader = OwnerOf(port, index);
+    ExpectAnswer(port, index, EcSide::Redundant, reader); // the primary frame comes in there
     const bool sent = ec_nic_send(port, index, EcSide::Primary);
 
     const std::scoped_lock lock(port.tx_lock);
     port.red_frame.buffer[kFrameDatagrams + kDatagramIndex] = index;
-    port.red_port->handle.Send(port.red_frame.View());
+    HandleOf(*port.red_port, reader).capture.Send(port.red_frame.View());
     return sent;
 }
 
 bool ec_nic_receive_packet(EcNicPort& port, EcSide side) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
-    if (!IsOpen(port, side))
-        return false;
-    const ConstBytes packet = SideOf(port, side).handle.Receive();
-    if (packet.empty())
-        return false;
-    File(port, SideOf(port, side), packet);
-    return true;
+    return ReceivePacket(port, side, EcReader::Services).read;
 }
 
 int32_t ec_nic_read_frame(EcNicPort& port, uint8_t index, EcSide side) noexcept
 {
     if (!IsUsable(port, index, side))
         return kNoFrame;
-    const bool read = !HasArrived(port, index, {side}) && ec_nic_receive_packet(port, side);
+    const bool read =
+        !HasArrived(port, index, {side}) && ReceivePacket(port, side, OwnerOf(port, index)).read;
     const int32_t wkc = Take(port, index, side);
     return wkc < 0 && read ? kOtherFrame : wkc;
 }

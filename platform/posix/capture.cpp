@@ -8,9 +8,12 @@ namespace ravo::platform
 namespace
 {
 
-// With immediate delivery every slot of the kernel's 2 MiB ring is as long as the snapshot. One just above
-// the longest Ethernet frame gives over a thousand slots; the usual 64 KiB would overflow in one burst.
+// With immediate delivery every slot of the kernel's ring is as long as the snapshot. One just above the
+// longest Ethernet frame gives over five hundred slots in 1 MiB; the usual 64 KiB would overflow in one
+// burst. The services and the cycle each open the adapter, and their two rings take what the usual 2 MiB of
+// one did.
 constexpr int kSnapshotLength = 1536;
+constexpr int kRingBytes = 1 << 20;
 
 } // namespace
 
@@ -23,6 +26,7 @@ pcap* Capture::OpenDevice(const char* device) noexcept
 
     // These fail only on a handle that is active already.
     pcap_set_snaplen(handle, kSnapshotLength);
+    pcap_set_buffer_size(handle, kRingBytes);
     pcap_set_promisc(handle, 1);
     pcap_set_immediate_mode(handle, 1);
 

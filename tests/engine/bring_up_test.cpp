@@ -12,6 +12,8 @@ namespace ravo::test
 namespace
 {
 
+constexpr size_t kHandlesPerAdapter = 2; // one for the services, one for the cycle
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -38,7 +40,7 @@ TEST_F(BringUp, LoadScanExchangeAndUnloadLeaveNothingBehind)
 
         for (int scans = 0; scans < round; ++scans)
             EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 2, 0);
-        EXPECT_EQ(sim::OpenHandles(), 1U);
+        EXPECT_EQ(sim::OpenHandles(), kHandlesPerAdapter);
         EXPECT_CALL_GIVES(ecSlv_GetAlState_A(kNet, 2, &err), 8, 0);
         Cycles(2);
         EXPECT_THAT(segment[2].Outputs(), ElementsAre(0, 0)) << "the outputs of the round before";
@@ -57,6 +59,40 @@ TEST_F(BringUp, LoadScanExchangeAndUnloadLeaveNothingBehind)
     }
     EXPECT_CALL_GIVES(ecGn_UnloadDevices(&err), 1, 0);
     EXPECT_THAT(console.Take(), Not(HasSubstr("Not all slaves")));
+}
+
+// The cycle's handle opens and closes with that of the services, whatever becomes of the cable or network.
+TEST_F(BringUp, TheCyclesHandleLeavesWithThePort)
+{
+    sim::Segment otherSegment{sim::IoModule(8, 8)};
+    sim::Adapter other("sim1", otherSegment);
+    // Within a few passes of the watch thread, which puts the slaves back into OP.
+    const auto inputsArrive = [&](int32_t netId, sim::Segment& on, uint8_t value)
+    {
+        on[on.Size()].SetInputs({value});
+        return Eventually([&] { return ecNet_InPDO_GetData_B(netId, 0, &err) == value; }, 3s);
+    };
+    Start({sim::Coupler(), sim::IoModule(16, 8)});
+    EXPECT_TRUE(inputsArrive(kNet, segment, 1));
+    EXPECT_EQ(adapter.OpenHandles(), kHandlesPerAdapter);
+
+    adapter.Unplug();
+    Cycles(100);
+    adapter.Plug(segment);
+    EXPECT_TRUE(inputsArrive(kNet, segment, 2)) << "after the cable was plugged in again";
+    EXPECT_EQ(adapter.OpenHandles(), kHandlesPerAdapter);
+
+    EXPECT_CALL_GIVES(ecGn_UnloadDevices(&err), 1, 0);
+    EXPECT_EQ(sim::OpenHandles(), 0U);
+    Load({});
+    Scan();
+    EXPECT_TRUE(inputsArrive(kNet, segment, 3)) << "after an unload and a new scan";
+    EXPECT_EQ(sim::OpenHandles(), kHandlesPerAdapter);
+
+    Scan(1);
+    EXPECT_TRUE(inputsArrive(1, otherSegment, 4)) << "on the other adapter";
+    EXPECT_EQ(other.OpenHandles(), kHandlesPerAdapter);
+    EXPECT_EQ(sim::OpenHandles(), kHandlesPerAdapter) << "the first adapter was closed";
 }
 
 TEST_F(BringUp, TellsItsProgressInOrder)

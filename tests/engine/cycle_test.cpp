@@ -68,6 +68,29 @@ TEST_F(Cycle, RunsEveryMillisecondWithoutAllocating)
     EXPECT_NEAR(segment.ProcessDataFrameCount() - frames, 200, 1);
 }
 
+// Every handle on an adapter sees every frame. The services send through the first, the cycle through the
+// second, which no service reads or writes, so that the cycle never waits behind a service's read.
+TEST_F(Cycle, HasAWayToTheAdapterThatNoServiceShares)
+{
+    Start(sim::DemoDevices());
+    ASSERT_EQ(adapter.OpenHandles(), 2U);
+    const std::vector<size_t> before = adapter.SendCountsByHandle();
+    const size_t frames = segment.ProcessDataFrameCount();
+    std::array<uint8_t, 4> vendor{};
+    for (int read = 0; read < 20; ++read)
+    {
+        ecSlv_ReadCoeSdo_A(kNet, 5, 0x1018, 1, 0, vendor.size(), vendor.data(), &err);
+        ASSERT_EQ(err, 0);
+    }
+    Cycles(10);
+
+    const std::vector<size_t> after = adapter.SendCountsByHandle();
+    const size_t cycled = segment.ProcessDataFrameCount() - frames;
+    EXPECT_GE(cycled, 10U);
+    EXPECT_EQ(after[1] - before[1], cycled) << "the cycle's handle carries the process data alone";
+    EXPECT_GE(after[0] - before[0], 40U) << "a request and at least one fetch for each read";
+}
+
 TEST_F(Cycle, ALostFrameCostsTheClampedTimeOut)
 {
     Start({sim::MakerModule(26, 8, 8)});

@@ -12,8 +12,9 @@ namespace
 
 constexpr size_t kMostHandles = 64;
 constexpr int kFirstDescriptor = 10'000;
-constexpr size_t kSpareFrames = 128;
 constexpr size_t kMostWaitingFrames = 1024; // then a real buffer overflows too
+// Like the kernel's ring, a handle has room for all of them from the start, also when nobody reads it.
+constexpr size_t kSpareFrames = kMostWaitingFrames + 1;
 constexpr size_t kEthernetHeaderSize = 14;
 
 struct Computer
@@ -113,6 +114,15 @@ size_t Adapter::SendCount() const
     return m_sends;
 }
 
+std::vector<size_t> Adapter::SendCountsByHandle() const
+{
+    const auto lock = Lock();
+    std::vector<size_t> counts;
+    for (const CaptureHandle* handle : m_handles)
+        counts.push_back(handle->m_sends);
+    return counts;
+}
+
 size_t Adapter::ReadCount() const
 {
     const auto lock = Lock();
@@ -185,6 +195,7 @@ bool CaptureHandle::Send(View frame)
     if (m_adapter == nullptr)
         return false;
     ++m_adapter->m_sends;
+    ++m_sends;
     if (m_adapter->m_failSends || frame.size() < kEthernetHeaderSize || frame.size() > Frame::kMaxSize)
         return false;
     if (m_adapter->m_segment != nullptr)

@@ -36,6 +36,8 @@ public:
 
     size_t OpenHandles() const;
     size_t SendCount() const;
+    // Of each open handle, in the order of their opening.
+    std::vector<size_t> SendCountsByHandle() const;
     size_t ReadCount() const; // calls, also those that found nothing
 
 private:

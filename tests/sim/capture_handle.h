@@ -42,6 +42,7 @@ private:
 
     Adapter* m_adapter = nullptr;
     std::optional<size_t> m_slot;
+    size_t m_sends = 0;
     // Frames move between these lists with their storage.
     std::list<Frame> m_waiting;
     std::list<Frame> m_read;

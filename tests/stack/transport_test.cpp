@@ -10,6 +10,8 @@ namespace ravo::test
 namespace
 {
 
+constexpr size_t kHandlesPerAdapter = 2; // one for the services, one for the cycle
+
 using sim::kAlways;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -246,7 +248,7 @@ TEST_F(Transport, WaitsForAFreeIndexAndLeavesTheReservedOnes)
 TEST_F(Transport, AClosedPortFailsAtOnceAndOpensAgain)
 {
     ASSERT_TRUE(ec_init(ctx, "sim0"));
-    EXPECT_EQ(adapter.OpenHandles(), 1U);
+    EXPECT_EQ(adapter.OpenHandles(), kHandlesPerAdapter);
     ASSERT_TRUE(ToPreOp());
     ec_shutdown(ctx);
     EXPECT_EQ(adapter.OpenHandles(), 0U);

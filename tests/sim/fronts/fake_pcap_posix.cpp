@@ -12,6 +12,11 @@ int pcap_set_snaplen(pcap_t*, int)
     return 0;
 }
 
+int pcap_set_buffer_size(pcap_t*, int)
+{
+    return 0;
+}
+
 int pcap_set_promisc(pcap_t*, int)
 {
     return 0;
