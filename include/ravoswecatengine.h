@@ -747,7 +747,10 @@ RAVO_API int32_t ecmGn_AxisToSlaveIndex(int32_t netId, uint32_t Axis, int32_t* p
 /*
  * Result: 0 while the command with this index is still queued, else 1. The error is then the one with which
  * a queued command ended, such as RAVO_ERR_COMMAND_TIMEOUT, and 0 for one that succeeded or was done at once.
- * Of the commands that failed, the last 64 are remembered.
+ * A queued command taken back before it was done has failed: a servo on by a servo off with
+ * RAVO_ERR_SERVO_OFF, a start by a stop or a change to velocity or torque mode with RAVO_ERR_MOVING, and any
+ * by a scan or an unload with RAVO_ERR_DRIVE_NOT_IN_OP. Of the commands that failed, the last 64 are
+ * remembered.
  */
 RAVO_API uint8_t ecNet_IsCmdIdxCompt(int32_t netId, uint32_t CmdIdx, int32_t* pErr);
 

@@ -223,8 +223,9 @@ int32_t ecmCmd_OperMode(int32_t net, OperModeArgs& args) noexcept
         return error;
     if (IgnoresPosition(args.mode))
     {
-        // The drive follows no position now: a job that ran on would make it jump on the way back.
-        ecmCmdQ_Cancel(args.axis, IsStartCode);
+        // The drive follows no position now: a job that ran on would make it jump on the way back. A start
+        // taken back fails as one sent now would.
+        ecmCmdQ_Cancel(args.axis, IsStartCode, RAVO_ERR_MOVING);
         if (AxisState& st = ecmAx_GetState(net, args.axis); st.nMode != AxisMode::Idle)
             ecmMot_Finish(st);
     }
@@ -272,7 +273,8 @@ int32_t ecmCmd_StopSlv(int32_t net, const AxisArgs& args) noexcept
 
 int32_t ecmCmd_Stop(int32_t net, const StopArgs& args) noexcept
 {
-    ecmCmdQ_Cancel(args.axis, IsStartCode);
+    // A start that the stop takes back fails as one that meets a stop under way does.
+    ecmCmdQ_Cancel(args.axis, IsStartCode, RAVO_ERR_MOVING);
     ecmAx_ClearError(net, args.axis);
     ecmMot_StopCmd(net, args.axis, args.stopMode == RAVO_STOP_IMMEDIATE);
     return RAVO_OK;

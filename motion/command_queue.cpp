@@ -68,10 +68,16 @@ void NoteEnd(const PciCmd& cmd)
     g_nextFailure = (g_nextFailure + 1) % g_failures.size();
 }
 
-void TakeBack(PciCmd& cmd)
+// The application holds the index of a command that it was told had been accepted, so one that goes before
+// it is done has failed. Its handler concludes it as it stood, unfinished.
+void TakeBack(PciCmd& cmd, int32_t error)
 {
     if (!cmd.IsDone())
+    {
         ecmCmdQ_Conclude(cmd);
+        ecmCmdQ_Complete(cmd, true, error);
+        NoteEnd(cmd);
+    }
     ecmCmdQ_Remove(cmd);
 }
 
@@ -144,19 +150,19 @@ void ecmCmdQ_Pump() noexcept
         });
 }
 
-void ecmCmdQ_Cancel(uint32_t axis, bool (*hasCode)(uint16_t code)) noexcept
+void ecmCmdQ_Cancel(uint32_t axis, bool (*hasCode)(uint16_t code), int32_t error) noexcept
 {
     ForEachQueued(
         [=](PciCmd& cmd)
         {
             if (!cmd.IsDone() && cmd.Axis() == axis && hasCode(cmd.Head.nCode))
-                TakeBack(cmd);
+                TakeBack(cmd, error);
         });
 }
 
 void ecmCmdQ_Clear() noexcept
 {
-    ForEachQueued(TakeBack);
+    ForEachQueued([](PciCmd& cmd) { TakeBack(cmd, RAVO_ERR_DRIVE_NOT_IN_OP); });
 }
 
 void ecmCmdQ_Remove(const PciCmd& cmd) noexcept

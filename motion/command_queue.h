@@ -32,18 +32,19 @@ bool ecmCmdQ_PostAlarmReset(int32_t net, uint32_t axis) noexcept;
 void ecmCmdQ_ExecOrTimeout(PciCmd& cmd) noexcept;
 void ecmCmdQ_Pump() noexcept;
 
-// Takes back the unfinished commands of an axis whose code passes the test.
-void ecmCmdQ_Cancel(uint32_t axis, bool (*hasCode)(uint16_t code)) noexcept;
+// Takes back the unfinished commands of an axis whose code passes the test; each has failed with `error`.
+void ecmCmdQ_Cancel(uint32_t axis, bool (*hasCode)(uint16_t code), int32_t error) noexcept;
 
-// Takes back every command.
+// Takes back every command, as the network stops serving axes: each unfinished one has failed with
+// RAVO_ERR_DRIVE_NOT_IN_OP.
 void ecmCmdQ_Clear() noexcept;
 
 // Frees a queued copy.
 void ecmCmdQ_Remove(const PciCmd& cmd) noexcept;
 
 // What became of the command to which the sender gave this index: nothing yet while it is queued, else the
-// error with which the queue saw it end. RAVO_OK also for a command that was done at once, since the sender
-// reported that one, and for one whose failure lies too many failures back to be remembered.
+// error with which the queue saw it end or was taken back. RAVO_OK also for a command that was done at once,
+// since the sender reported that one, and for one whose failure lies too many failures back to be remembered.
 std::optional<int32_t> ecmCmdQ_OutcomeOf(int32_t net, uint32_t cmdIdx) noexcept;
 
 // The sender gives the index to a new command, so the failure of an older one with it is forgotten.

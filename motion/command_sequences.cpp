@@ -197,8 +197,10 @@ Outcome Start(const PciCmd& cmd, const Args& args, bool firstCall)
 Outcome ecmCmd_SetSvon(PciCmd& cmd, const SvonArgs& args, bool firstCall) noexcept
 {
     const int32_t net = cmd.Head.nNetId;
+    // The servo on that this one takes back ends with the drive switched off, which is what the code says.
     if (args.isOn == 0 && firstCall)
-        ecmCmdQ_Cancel(args.axis, [](uint16_t code) { return code == kCmdSetSvon.code; });
+        ecmCmdQ_Cancel(
+            args.axis, [](uint16_t code) { return code == kCmdSetSvon.code; }, RAVO_ERR_SERVO_OFF);
     ecmAx_GetState(net, args.axis).nMotFlags.inpWait = false;
 
     const uint16_t status = AxisPdo_GetStatusword(net, args.axis).value_or(0);

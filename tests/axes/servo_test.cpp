@@ -73,6 +73,37 @@ TEST_P(Servo, OnFailsWhenTheDriveNeverEnablesOperation)
     EXPECT_EQ(Travel(0), 500);
 }
 
+// The application was told that its servo on was accepted, so one that goes before the drive is enabled has
+// failed, with a code that says what took it.
+TEST_P(Servo, AnOnTakenBackBeforeTheDriveIsEnabledFails)
+{
+    struct TakeBack
+    {
+        const char* by;
+        std::function<void()> takeBack;
+        int32_t error;
+    };
+    // In this order, for the network stays up until the last.
+    const std::vector<TakeBack> cases{
+        {"servo off", [] { ecmSxCtl_SetSvon(kNet, 0, 0, nullptr); }, RAVO_ERR_SERVO_OFF},
+        {"rescan", [] { ecNet_ScanSlaves(kNet, nullptr); }, RAVO_ERR_DRIVE_NOT_IN_OP},
+        {"unload", [] { ecGn_UnloadDevices(nullptr); }, RAVO_ERR_DRIVE_NOT_IN_OP},
+    };
+    StartDrives({0});
+    Drive(0).WithholdOperation();
+    for (const TakeBack& way : cases)
+    {
+        SCOPED_TRACE(way.by);
+        const uint32_t index = ecmSxCtl_SetSvon(kNet, 0, 1, &err);
+        ASSERT_NE(index, 0U);
+        Cycles(100);
+        EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 0, 0);
+        way.takeBack();
+        EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 1, way.error);
+        EXPECT_FALSE(Drive(0).IsEnabled());
+    }
+}
+
 TEST_P(Servo, OffTakesBackAnOnAtEveryStepAndLeavesTheAxisUsable)
 {
     StartDrives({5000});

@@ -65,6 +65,37 @@ TEST_F(Commands, AStartThatTimesOutInTheQueueLeavesItsErrorOnTheAxis)
     EXPECT_TRUE(StandsStill(0));
 }
 
+// While the test holds the lock, the motion task cannot run the start that waits in the queue.
+TEST_F(Commands, AStartTakenBackBeforeItRunsFails)
+{
+    struct TakeBack
+    {
+        const char* by;
+        std::function<void()> takeBack;
+    };
+    // The change of mode last, for the axis then moves no more.
+    const std::vector<TakeBack> cases{
+        {"stop", [] { ecmSxMot_Stop(kNet, 0, RAVO_STOP_IMMEDIATE, 0, nullptr); }},
+        {"stop with deceleration", [] { ecmSxMot_Stop(kNet, 0, RAVO_STOP_DECELERATE, 0, nullptr); }},
+        {"velocity mode", [] { ecmSxCfg_SetOperMode(kNet, 0, RAVO_OPER_MODE_VELOCITY, nullptr); }},
+    };
+    StartEnabled({0});
+    for (const TakeBack& way : cases)
+    {
+        SCOPED_TRACE(way.by);
+        {
+            const std::scoped_lock lock(MotionLock());
+            const uint32_t index = ecmSxMot_MoveStart(kNet, 0, 1000, &err);
+            ASSERT_NE(index, 0U);
+            EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 0, 0);
+            way.takeBack();
+            EXPECT_CALL_GIVES(ecNet_IsCmdIdxCompt(kNet, index, &err), 1, RAVO_ERR_MOVING);
+        }
+        EXPECT_TRUE(StandsStill(0));
+        EXPECT_EQ(Travel(0), 0);
+    }
+}
+
 TEST_F(Commands, ServoOnIsGivenUpAfterThreeSecondsWithoutHoldingUpOthers)
 {
     StartDrives({0, 0});
