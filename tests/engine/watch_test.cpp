@@ -2,6 +2,7 @@
 #include "platform/thread.h"
 #include "tests/support/engine_fixture.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace ravo::test
@@ -226,6 +227,37 @@ TEST_F(Watch, APowerCycledReferenceClockGetsBackWhatTheScanGaveIt)
 TEST_F(Watch, APowerCycledDriveWithTheOnlyClockTakesTheMastersTime)
 {
     ExpectScannedSettingsBackAfterPowerCycle({sim::Coupler().WithoutDc(), sim::ServoDrive(1)}, 2);
+}
+
+// A host may be held up between two frames, and an answer may come late: the clock that a repair sets must
+// not depend on the frames around its own reading taking equal times. Disabled while the repair does.
+TEST_F(Watch, DISABLED_ARepairedClockIsAlignedAlsoWhenOneAnswerIsLate)
+{
+    Start({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, RAVO_ENGINE_MODE_AUTO_RECOVER);
+    sim::Slave& slave = segment[2];
+    const auto apart = [&]
+    {
+        return static_cast<int64_t>(slave.Register<uint64_t>(sim::reg::kSystemTime) -
+                                    segment[1].Register<uint64_t>(sim::reg::kSystemTime));
+    };
+    constexpr int64_t kClockTolerance = 5000; // nanoseconds, as for an answer in time
+    ASSERT_NEAR(apart(), 0, kClockTolerance);
+
+    slave.PowerCycle();
+    // A frame that reads the repaired slave's own clock, from which its new offset is worked out.
+    const auto ownClock = [](const sim::Frame& frame)
+    {
+        const std::vector<sim::Datagram> datagrams = frame.Datagrams();
+        return std::any_of(datagrams.begin(), datagrams.end(),
+                           [](const sim::Datagram& datagram)
+                           {
+                               return datagram.command == sim::Command::Fprd && datagram.address == 0x1002 &&
+                                      datagram.offset == sim::reg::kSystemTime;
+                           });
+    };
+    segment.Inject(sim::Delay(1ms), {.when = ownClock});
+    ASSERT_TRUE(Eventually([&] { return slave.State() == sim::kOp; }, 3s));
+    EXPECT_NEAR(apart(), 0, kClockTolerance);
 }
 
 TEST_F(Watch, AScanAfterAnUnloadIsSupervisedToo)
