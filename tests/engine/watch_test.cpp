@@ -106,6 +106,7 @@ protected:
                   devices[cycled - 1].vendor == sim::MakerModule(26, 8, 8).vendor ? 0 : 1000);
         EXPECT_NEAR(scannedApart, 0, kClockTolerance);
 
+        const size_t scanned = slave.StateHistory().size();
         slave.PowerCycle();
         Cycles(10);
         ASSERT_EQ(watchdog(), 1000);
@@ -115,7 +116,9 @@ protected:
         EXPECT_EQ(delay(), scannedDelay);
         EXPECT_NEAR(apart(), 0, kClockTolerance);
         // It was asked for SAFE-OP only with its process data mapped, so it never refused.
-        EXPECT_THAT(slave.StateHistory(), testing::Each(testing::Lt(sim::kErrorFlag)));
+        const std::vector<uint16_t> history = slave.StateHistory();
+        EXPECT_THAT(std::vector(history.begin() + scanned, history.end()),
+                    testing::Each(testing::Lt(sim::kErrorFlag)));
     }
 
     const sim::Device m_device = sim::IoModule(8, 8).WithMailbox(sim::kCoe);

@@ -21,6 +21,8 @@ public:
     uint16_t Status() const { return m_status; }
     // Goes to a state, with the error flag when there is a code.
     void Enter(uint16_t state, uint16_t code = 0);
+    // Shows a status word as it is.
+    void Show(uint16_t status, uint16_t code);
 
     const Device device;
     const Layout layout;
