@@ -233,8 +233,8 @@ TEST_F(Watch, APowerCycledDriveWithTheOnlyClockTakesTheMastersTime)
 }
 
 // A host may be held up between two frames, and an answer may come late: the clock that a repair sets must
-// not depend on the frames around its own reading taking equal times. Disabled while the repair does.
-TEST_F(Watch, DISABLED_ARepairedClockIsAlignedAlsoWhenOneAnswerIsLate)
+// not depend on the frames around its own reading taking equal times.
+TEST_F(Watch, ARepairedClockIsAlignedAlsoWhenOneAnswerIsLate)
 {
     Start({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, RAVO_ENGINE_MODE_AUTO_RECOVER);
     sim::Slave& slave = segment[2];
@@ -261,6 +261,43 @@ TEST_F(Watch, DISABLED_ARepairedClockIsAlignedAlsoWhenOneAnswerIsLate)
     segment.Inject(sim::Delay(1ms), {.when = ownClock});
     ASSERT_TRUE(Eventually([&] { return slave.State() == sim::kOp; }, 3s));
     EXPECT_NEAR(apart(), 0, kClockTolerance);
+}
+
+// The reference clock hangs on a branch of its own, so that the others still answer without it. A slave with
+// a clock is repaired all the same.
+TEST_F(Watch, AClockIsRepairedAlsoWhenTheReferenceIsGone)
+{
+    Start({sim::Coupler().WithoutDc(), sim::MakerModule(26, 8, 8).WithParent(1, 3),
+           sim::ServoDrive(1).WithParent(1, 1), sim::ServoDrive(2)},
+          RAVO_ENGINE_MODE_AUTO_RECOVER);
+    const auto apart = [&]
+    {
+        return static_cast<int64_t>(segment[4].Register<uint64_t>(sim::reg::kSystemTime) -
+                                    segment[3].Register<uint64_t>(sim::reg::kSystemTime));
+    };
+    constexpr int64_t kClockTolerance = 5000; // nanoseconds
+    ASSERT_NEAR(apart(), 0, kClockTolerance);
+
+    segment[2].Unplug();
+    segment[4].DropTo(sim::kPreOp, 0);
+    ASSERT_TRUE(Eventually([&] { return segment[4].State() == sim::kOp; }, 3s));
+    EXPECT_THAT(Messages(), Contains("MESSAGE : slave 4 reconfigured"));
+    EXPECT_NEAR(apart(), 0, kClockTolerance);
+}
+
+// A slave that only left OP kept its clock: its offset stays as the drift control left it.
+TEST_F(Watch, ARepairKeepsTheOffsetOfAClockThatRanOn)
+{
+    Start({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, RAVO_ENGINE_MODE_AUTO_RECOVER);
+    const auto offset = [&] { return segment[2].Register<uint64_t>(sim::reg::kTimeOffset); };
+    const uint64_t scanned = offset();
+    ASSERT_NE(scanned, 0U);
+    // Off by a little, as drift would leave it, but not lost.
+    segment[2].SetMemory(sim::reg::kTimeOffset, sim::Le<uint64_t>(scanned + 20'000));
+    segment[2].DropTo(sim::kPreOp, 0);
+    ASSERT_TRUE(Eventually([&] { return segment[2].State() == sim::kOp; }, 3s));
+    EXPECT_THAT(Messages(), Contains("MESSAGE : slave 2 reconfigured"));
+    EXPECT_EQ(offset(), scanned + 20'000);
 }
 
 TEST_F(Watch, AScanAfterAnUnloadIsSupervisedToo)
