@@ -300,6 +300,28 @@ TEST_F(Watch, ARepairKeepsTheOffsetOfAClockThatRanOn)
     EXPECT_EQ(offset(), scanned + 20'000);
 }
 
+// As the bring-up does: the mailbox's sync managers in INIT, the process data's in PRE-OP.
+TEST_F(Watch, ARepairSetsEachSyncManagerInTheStateForIt)
+{
+    Start({sim::Coupler(), sim::ServoDrive(1), sim::MakerModule(26, 8, 8)}, RAVO_ENGINE_MODE_AUTO_RECOVER);
+    for (const size_t cycled : {2, 3})
+    {
+        SCOPED_TRACE(cycled);
+        sim::Slave& slave = segment[cycled];
+        const bool hasMailbox = cycled == 2;
+        slave.PowerCycle();
+        const size_t before = slave.SyncManagerWrites().size();
+        ASSERT_TRUE(Eventually([&] { return slave.State() == sim::kOp; }, 3s));
+        const std::vector<sim::SyncManagerWrite> writes = slave.SyncManagerWrites();
+        ASSERT_GT(writes.size(), before);
+        for (auto write = writes.begin() + before; write != writes.end(); ++write)
+        {
+            const bool ofMailbox = hasMailbox && write->syncManager < 2;
+            EXPECT_EQ(write->status, ofMailbox ? sim::kInit : sim::kPreOp) << write->syncManager;
+        }
+    }
+}
+
 TEST_F(Watch, AScanAfterAnUnloadIsSupervisedToo)
 {
     StartTwo(RAVO_ENGINE_MODE_AUTO_RECOVER);

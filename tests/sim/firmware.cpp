@@ -6,6 +6,8 @@ namespace
 {
 
 constexpr uint16_t kStateMask = 0x0F;
+constexpr size_t kSyncManagerRegisters = 16; // sets of registers, whether the controller has the channels
+constexpr size_t kSyncManagerSize = 8;
 constexpr uint16_t kDeviceEmulation = 0x0100; // in the PDI control register
 constexpr uint16_t kShownControl = 0x00FF;    // what an emulating controller copies to its AL status
 
@@ -68,6 +70,8 @@ void Firmware::Process(Frame& frame, std::span<Datagram> datagrams)
             continue;
         if (!std::exchange(addressed, true))
             Run(frame.time);
+        if (task == Controller::Task::Write)
+            NoteSyncManagerWrite(datagram);
         const std::span data(&frame.bytes[datagram.at + Datagram::kHeaderSize], datagram.data.size());
         controller.Execute(task, datagram, data, frame.time);
     }
@@ -229,6 +233,18 @@ void Firmware::CheckSettings()
         Enter(kInit, code);
     if (const uint16_t code = State() >= kSafeOp ? CheckProcessData() : 0; code != 0)
         Enter(kPreOp, code);
+}
+
+void Firmware::NoteSyncManagerWrite(const Datagram& datagram)
+{
+    const size_t first = datagram.offset;
+    const size_t end = first + datagram.data.size();
+    for (size_t number = 0; number < kSyncManagerRegisters; ++number)
+    {
+        const size_t at = reg::kSyncManagers + number * kSyncManagerSize;
+        if (first < at + kSyncManagerSize && at < end)
+            syncManagerWrites.push_back({number, m_status});
+    }
 }
 
 void Firmware::Watch(Nanos now)

@@ -37,6 +37,7 @@ public:
     ProcessData processData;
 
     std::vector<uint16_t> history;
+    std::vector<SyncManagerWrite> syncManagerWrites;
     std::map<uint16_t, uint16_t> refusedStates; // with their codes
     std::set<uint16_t> ignoredStates;
 
@@ -49,6 +50,7 @@ private:
     uint16_t CheckMailbox(uint16_t state) const;
     uint16_t CheckProcessData() const;
     void CheckSettings();
+    void NoteSyncManagerWrite(const Datagram& datagram);
     void Watch(Nanos now);
     bool IsWatched() const;
     Messages Serve(MailboxType type, View payload);
