@@ -300,7 +300,7 @@ bool ec_dc_restore(EcContext& ctx, uint16_t slave) noexcept
     if (!ahead)
         return false;
 
-    const bool lost = *offset == kPowerOnOffset || std::abs(*ahead) > kClockLost;
+    const bool lost = *offset == kPowerOnOffset || *ahead > kClockLost || *ahead < -kClockLost;
     return (!lost ||
             WriteAnswered<uint64_t>(ctx, record, kRegDcOffset, *offset - static_cast<uint64_t>(*ahead))) &&
            WriteAnswered<int32_t>(ctx, record, kRegDcDelay, record.prop_delay);
