@@ -20,9 +20,16 @@ int Rank(uint16_t status) noexcept
     return (status & kAlStateMask) * 2 + ((status & kAlError) != 0 ? 0 : 1);
 }
 
+bool EmulatesDevice(const EcSlave& record) noexcept
+{
+    return (record.pdi_control & kPdiDeviceEmulation) != 0;
+}
+
+// A controller that emulates the device copies the acknowledge bit into its status as the error flag, so such
+// a slave never has an error of its own.
 bool ShowsError(const EcSlave& record) noexcept
 {
-    return (record.state & kAlError) != 0;
+    return !EmulatesDevice(record) && (record.state & kAlError) != 0;
 }
 
 } // namespace
@@ -80,23 +87,36 @@ uint16_t ec_read_all_states(EcContext& ctx) noexcept
 }
 
 // A slave that shows an error ignores every request but INIT until it is acknowledged, and an acknowledge to
-// a slave without an error does nothing. Goes by the status last read; record 0 may hold a broadcast's.
+// a slave without an error does nothing. Goes by the status last read.
 uint16_t ec_with_acknowledge(const EcContext& ctx, uint16_t slave, uint16_t state) noexcept
 {
-    const auto all = std::span(ctx.slaves);
-    const auto asked = slave == 0 ? Slice(all, 0, ctx.slave_count + size_t{1}) : Slice(all, slave, 1);
-    return std::any_of(asked.begin(), asked.end(), ShowsError) ? state | kAlAcknowledge : state;
+    if (slave == 0 || slave > ctx.slave_count || EmulatesDevice(ctx.slaves[slave]))
+        return state & ~kAlAcknowledge;
+    return ShowsError(ctx.slaves[slave]) ? state | kAlAcknowledge : state;
 }
 
+// A broadcast never carries the acknowledge, which would put every emulating slave into the error it shows.
+// Each slave that needs it gets it after the broadcast, which a slave showing an error ignores unless it asks
+// for INIT, so the two requests never race.
 int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcept
 {
     if (slave != 0 && !IsSlave(ctx, slave))
         return 0;
     const uint16_t control = ec_with_acknowledge(ctx, slave, state);
-    if (slave == 0)
-        return ec_dgram_bwr(ctx.port, 0, kRegAlControl, BytesOf(control), kTimeoutRegister);
-    return ec_dgram_fpwr_word(ctx.port, ctx.slaves[slave].station_address, kRegAlControl, control,
-                              kTimeoutRegister);
+    if (slave != 0)
+        return ec_dgram_fpwr_word(ctx.port, ctx.slaves[slave].station_address, kRegAlControl, control,
+                                  kTimeoutRegister);
+
+    const int32_t wkc = ec_dgram_bwr(ctx.port, 0, kRegAlControl, BytesOf(control), kTimeoutRegister);
+    const bool askedToAcknowledge = (state & kAlAcknowledge) != 0;
+    for (uint16_t each = 1; IsSlave(ctx, each); ++each)
+    {
+        const EcSlave& record = ctx.slaves[each];
+        if (!EmulatesDevice(record) && (askedToAcknowledge || ShowsError(record)))
+            ec_dgram_fpwr_word(ctx.port, record.station_address, kRegAlControl, state | kAlAcknowledge,
+                               kTimeoutRegister);
+    }
+    return wkc;
 }
 
 bool ec_all_in_op(EcContext& ctx) noexcept

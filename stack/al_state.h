@@ -26,13 +26,15 @@ int32_t ec_fprd_multi_status(EcContext& ctx, std::span<const uint16_t> stations,
 // flag. A slave that does not answer reads kAlNone.
 uint16_t ec_read_all_states(EcContext& ctx) noexcept;
 
-// The AL control word that asks a slave (0: all) for `state`: with the acknowledge bit while its status last
-// read shows an error, since until then it ignores every request but INIT.
+// The AL control word that asks a slave for `state`: with the acknowledge bit while its status last read
+// shows an error, since until then it ignores every request but INIT. Never with it for a slave whose
+// controller emulates the device, nor for a broadcast (slave 0).
 uint16_t ec_with_acknowledge(const EcContext& ctx, uint16_t slave, uint16_t state) noexcept;
 
 // Writes the AL control word, without waiting and without touching the record. The request acknowledges
-// the error of a slave whose status last read shows one; for slave 0, when any slave's does. Returns the
-// working counter.
+// the error of a slave whose status last read shows one. For slave 0 it is a broadcast without the
+// acknowledge, followed by the acknowledged request to each slave with firmware that shows an error, or to
+// each one when `state` holds the acknowledge bit. Returns the working counter of the first write.
 int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcept;
 
 // Asks for what the record's `state` holds.

@@ -2,6 +2,7 @@
 
 #include "stack/datagram.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -22,6 +23,11 @@ constexpr uint8_t kSync0 = 3;
 constexpr uint8_t kSync0And1 = 7;
 
 constexpr uint8_t kUnitUnderEcatControl = 0; // kRegDcCyclicUnit
+
+// A clock has been lost when its offset is back at its value after power-on, or when it is further off than
+// any drift over hours: one that only left OP keeps its offset, which the drift control has kept fine.
+constexpr uint64_t kPowerOnOffset = 0;
+constexpr int64_t kClockLost = 1'000'000'000;
 
 // 0 when the slave does not answer.
 template <class T>
@@ -155,6 +161,55 @@ void Restart(EcContext& ctx, const EcSlave& slave, int64_t period, uint32_t shif
     Write<uint64_t>(ctx, slave, kRegDcStartTime, start + shift);
 }
 
+// The registers from the system time to the offset, which one read of another slave's clock takes.
+struct EcClockRead
+{
+    uint64_t system_time;
+    uint64_t receive_time;
+    uint64_t offset;
+};
+static_assert(kRegDcSystemTime + offsetof(EcClockRead, offset) == kRegDcOffset);
+
+// How far a slave's clock runs ahead of another's that runs on. Both are read with one frame, so that no wait
+// of the host and no late answer comes between them; the frame passes the two as far apart as their delays.
+// Nothing when either does not answer, or the other has lost its own clock too.
+std::optional<int64_t> Ahead(EcContext& ctx, const EcSlave& slave, const EcSlave& other) noexcept
+{
+    const HeldIndex index(ctx.port);
+    if (!index)
+        return std::nullopt;
+    const EcClockRead room{};
+    ec_dgram_setup(index.Frame(), EcCommand::Fprd, *index, other.station_address, kRegDcSystemTime,
+                   BytesOf(room));
+    const uint16_t second = ec_dgram_append(index.Frame(), EcCommand::Fprd, *index, false,
+                                            slave.station_address, kRegDcSystemTime, BytesOf(uint64_t{0}));
+    if (second == 0 || ec_nic_send_confirm(ctx.port, *index, kTimeoutFrame) <= 0)
+        return std::nullopt;
+
+    EcClockRead theirs{};
+    uint16_t theirCount = 0;
+    uint64_t own = 0;
+    CopyBytes(BytesOf(theirs), Slice(index.Answer(), kAnswerData));
+    CopyBytes(BytesOf(theirCount), Slice(index.Answer(), kAnswerData + sizeof theirs));
+    CopyBytes(BytesOf(own), Slice(index.Answer(), second));
+    if (theirCount == 0 || theirs.offset == kPowerOnOffset)
+        return std::nullopt;
+    // Unsigned, so that any difference wraps.
+    const uint64_t apart = static_cast<uint64_t>(int64_t{slave.prop_delay} - other.prop_delay);
+    return static_cast<int64_t>(own - theirs.system_time - apart);
+}
+
+// For a slave with the only clock: against the master's time, taken on both sides of the reading.
+std::optional<int64_t> AheadOfMaster(EcContext& ctx, const EcSlave& slave) noexcept
+{
+    const uint64_t before = MasterTime();
+    const std::optional<uint64_t> own = ReadAnswered<uint64_t>(ctx, slave, kRegDcSystemTime);
+    const uint64_t after = MasterTime();
+    if (!own)
+        return std::nullopt;
+    return static_cast<int64_t>(*own - (before + (after - before) / 2));
+}
+
 } // namespace
 
 int32_t ec_dc_port_time(EcContext& ctx, uint16_t slave, uint8_t port) noexcept
@@ -228,23 +283,26 @@ bool ec_dc_restore(EcContext& ctx, uint16_t slave) noexcept
     if (!IsSlave(ctx, slave) || !ctx.slaves[slave].dc_supported || !ctx.slaves[0].dc_supported)
         return true;
     const EcSlave& record = ctx.slaves[slave];
-    const uint16_t first = ctx.slaves[0].dc_next;
-    const uint16_t reference = first != slave ? first : record.dc_next;
-    const auto networkTime = [&]
-    {
-        return reference != 0 ? ReadAnswered<uint64_t>(ctx, ctx.slaves[reference], kRegDcSystemTime)
-                              : std::optional(MasterTime());
-    };
-
     const std::optional<uint64_t> offset = ReadAnswered<uint64_t>(ctx, record, kRegDcOffset);
-    const std::optional<uint64_t> before = networkTime();
-    const std::optional<uint64_t> own = ReadAnswered<uint64_t>(ctx, record, kRegDcSystemTime);
-    const std::optional<uint64_t> after = networkTime();
-    if (!offset || !before || !own || !after)
+    if (!offset)
         return false;
-    // Its own time was read halfway between the two others. Unsigned, so that any difference wraps.
-    const uint64_t now = *before + (*after - *before) / 2;
-    return WriteAnswered<uint64_t>(ctx, record, kRegDcOffset, *offset + now - *own) &&
+
+    // Any clock that runs on will do: a lost reference must not stop every other repair.
+    std::optional<int64_t> ahead;
+    for (uint16_t other = ctx.slaves[0].dc_next; IsSlave(ctx, other) && !ahead;
+         other = ctx.slaves[other].dc_next)
+    {
+        if (other != slave)
+            ahead = Ahead(ctx, record, ctx.slaves[other]);
+    }
+    if (!ahead)
+        ahead = AheadOfMaster(ctx, record);
+    if (!ahead)
+        return false;
+
+    const bool lost = *offset == kPowerOnOffset || *ahead > kClockLost || *ahead < -kClockLost;
+    return (!lost ||
+            WriteAnswered<uint64_t>(ctx, record, kRegDcOffset, *offset - static_cast<uint64_t>(*ahead))) &&
            WriteAnswered<int32_t>(ctx, record, kRegDcDelay, record.prop_delay);
 }
 

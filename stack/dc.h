@@ -11,10 +11,10 @@ namespace ravo
 // False when no slave has distributed clocks.
 bool ec_dc_configure(EcContext& ctx) noexcept;
 
-// Gives a reconfigured slave its delay from the bring-up again, and sets its offset so that its clock shows
-// the time of one that ran on: the reference, or the next clock when it is the reference itself. After a loss
-// of power its own clock starts again from 0, so the offset of the bring-up would no longer fit. True when
-// the slave confirmed both, or has no clock that the bring-up aligned.
+// Gives a reconfigured slave its delay from the bring-up again and, when it has lost its clock (after a loss
+// of power it starts again from 0, with the offset at 0), sets its offset so that its clock shows the time of
+// one that ran on: the first other clock that answers, or the master's when there is none. True when the
+// slave confirmed what it was given, or has no clock that the bring-up aligned.
 bool ec_dc_restore(EcContext& ctx, uint16_t slave) noexcept;
 
 // The first pulse comes `shift` after the first whole cycle that is at least 100 ms ahead.

@@ -81,6 +81,18 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
         return WriteConfirmed(ctx.port, record.station_address, kRegAlControl, BytesOf(control), timeout);
     };
     const auto await = [&](uint16_t state) { return ec_wait_state(ctx, slave, state, kTimeoutState); };
+    // As in the bring-up: the mailbox in INIT, so that the slave takes PRE-OP, and the process data in
+    // PRE-OP.
+    const unsigned behindMailbox = record.mbx_length != 0 ? kFirstSmBehindMailbox : 0;
+    const auto writeSms = [&](unsigned first, unsigned end)
+    {
+        for (unsigned n = first; n < end; ++n)
+        {
+            if (record.sm[n].start != 0 && !WriteSm(ctx, record, n, timeout))
+                return false;
+        }
+        return true;
+    };
 
     if (!request(kAlInit))
         return kAlNone;
@@ -88,19 +100,16 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
     if (const uint16_t state = await(kAlInit); state != kAlInit)
         return state;
 
-    for (unsigned n = 0; n < kMaxSms; ++n)
-    {
-        if (record.sm[n].start != 0 && !WriteSm(ctx, record, n, timeout))
-            return kAlNone;
-    }
+    if (!writeSms(0, behindMailbox))
+        return kAlNone;
     request(kAlPreOp);
     if (const uint16_t state = await(kAlPreOp); state != kAlPreOp)
         return state;
 
     if (record.setup_hook != nullptr)
         record.setup_hook(slave);
-    // As in the bring-up: a slave takes SAFE-OP only with its process data mapped.
-    if (!WriteFmmus(ctx, record, timeout) || !ec_dc_restore(ctx, slave))
+    // A slave takes SAFE-OP only with its process data mapped.
+    if (!writeSms(behindMailbox, kMaxSms) || !WriteFmmus(ctx, record, timeout) || !ec_dc_restore(ctx, slave))
     {
         request(kAlInit);
         return kAlNone;

@@ -43,6 +43,7 @@ constexpr uint16_t kRegAlControl = 0x0120;
 constexpr uint16_t kRegAlStatus = 0x0130;
 constexpr uint16_t kRegAlStatusCode = 0x0134;
 constexpr uint16_t kRegPdiControl = 0x0140;
+constexpr uint16_t kPdiDeviceEmulation = 0x0100; // the controller itself shows the state asked for
 constexpr uint16_t kRegEventMask = 0x0200;
 constexpr uint16_t kRegErrorCounters = 0x0300;
 constexpr uint16_t kRegWatchdogTime = 0x0420;    // process data; 0 switches the watchdog off

@@ -230,7 +230,7 @@ TEST_F(BringUp, ASlaveThatMissesItsMailboxFailsTheScan)
 
 TEST_F(BringUp, OneSlaveThatRefusesOpFailsTheScan)
 {
-    Load({sim::IoModule(8, 8), sim::IoModule(8, 8)});
+    Load({sim::IoModule(8, 8), sim::IoModule(8, 8).WithFirmware()});
     segment[2].RefuseState(sim::kOp, 0x001B);
     EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 2, -50005);
     EXPECT_CALL_GIVES(ecNet_GetAlState(kNet, &err), 0x14, 0);
@@ -278,10 +278,37 @@ TEST_F(BringUp, AlStateChangesGoStepByStep)
     }
 }
 
+// A controller that emulates the device shows the acknowledge bit as an error flag: such a slave must never
+// get it, neither from the scan nor with a broadcast that acknowledges another slave's error.
+TEST_F(BringUp, SlavesWithoutFirmwareGetNoAcknowledge)
+{
+    Load({sim::Coupler(), sim::IoModule(8, 8), sim::IoModule(8, 8).WithFirmware()},
+         kMirrorOff & ~RAVO_ENGINE_MODE_AUTO_RECOVER);
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 3, RAVO_OK);
+    for (size_t slave = 1; slave <= 3; ++slave)
+        EXPECT_EQ(segment[slave].State(), sim::kOp) << slave;
+
+    segment[3].DropTo(sim::kSafeOp, 0x001A);
+    EXPECT_CALL_GIVES(ecNet_SetAlState(kNet, 0, RAVO_AL_OP, &err), 0, RAVO_OK);
+    EXPECT_EQ(segment[3].State(), sim::kOp);
+    for (size_t slave = 1; slave <= 2; ++slave)
+    {
+        // The scan's first broadcast asks for INIT with the acknowledge, for a slave that holds an error.
+        const std::vector<uint16_t> history = segment[slave].StateHistory();
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history[0], sim::kInit | sim::kErrorFlag);
+        EXPECT_THAT(std::vector(history.begin() + 1, history.end()),
+                    testing::Each(testing::Lt(sim::kErrorFlag)))
+            << slave;
+        EXPECT_EQ(segment[slave].State(), sim::kOp) << slave;
+    }
+}
+
 // A slave that shows an error takes no request but INIT until the error is acknowledged.
 TEST_F(BringUp, AlStateChangesAcknowledgeAnError)
 {
-    Start({sim::IoModule(8, 8), sim::IoModule(8, 8)}, kMirrorOff & ~RAVO_ENGINE_MODE_AUTO_RECOVER);
+    Start({sim::IoModule(8, 8), sim::IoModule(8, 8).WithFirmware()},
+          kMirrorOff & ~RAVO_ENGINE_MODE_AUTO_RECOVER);
     const struct
     {
         int32_t slave;

@@ -2,6 +2,7 @@
 #include "platform/thread.h"
 #include "tests/support/engine_fixture.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace ravo::test
@@ -105,6 +106,7 @@ protected:
                   devices[cycled - 1].vendor == sim::MakerModule(26, 8, 8).vendor ? 0 : 1000);
         EXPECT_NEAR(scannedApart, 0, kClockTolerance);
 
+        const size_t scanned = slave.StateHistory().size();
         slave.PowerCycle();
         Cycles(10);
         ASSERT_EQ(watchdog(), 1000);
@@ -114,7 +116,9 @@ protected:
         EXPECT_EQ(delay(), scannedDelay);
         EXPECT_NEAR(apart(), 0, kClockTolerance);
         // It was asked for SAFE-OP only with its process data mapped, so it never refused.
-        EXPECT_THAT(slave.StateHistory(), testing::Each(testing::Lt(sim::kErrorFlag)));
+        const std::vector<uint16_t> history = slave.StateHistory();
+        EXPECT_THAT(std::vector(history.begin() + scanned, history.end()),
+                    testing::Each(testing::Lt(sim::kErrorFlag)));
     }
 
     const sim::Device m_device = sim::IoModule(8, 8).WithMailbox(sim::kCoe);
@@ -226,6 +230,96 @@ TEST_F(Watch, APowerCycledReferenceClockGetsBackWhatTheScanGaveIt)
 TEST_F(Watch, APowerCycledDriveWithTheOnlyClockTakesTheMastersTime)
 {
     ExpectScannedSettingsBackAfterPowerCycle({sim::Coupler().WithoutDc(), sim::ServoDrive(1)}, 2);
+}
+
+// A host may be held up between two frames, and an answer may come late: the clock that a repair sets must
+// not depend on the frames around its own reading taking equal times.
+TEST_F(Watch, ARepairedClockIsAlignedAlsoWhenOneAnswerIsLate)
+{
+    Start({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, RAVO_ENGINE_MODE_AUTO_RECOVER);
+    sim::Slave& slave = segment[2];
+    const auto apart = [&]
+    {
+        return static_cast<int64_t>(slave.Register<uint64_t>(sim::reg::kSystemTime) -
+                                    segment[1].Register<uint64_t>(sim::reg::kSystemTime));
+    };
+    constexpr int64_t kClockTolerance = 5000; // nanoseconds, as for an answer in time
+    ASSERT_NEAR(apart(), 0, kClockTolerance);
+
+    slave.PowerCycle();
+    // A frame that reads the repaired slave's own clock, from which its new offset is worked out.
+    const auto ownClock = [](const sim::Frame& frame)
+    {
+        const std::vector<sim::Datagram> datagrams = frame.Datagrams();
+        return std::any_of(datagrams.begin(), datagrams.end(),
+                           [](const sim::Datagram& datagram)
+                           {
+                               return datagram.command == sim::Command::Fprd && datagram.address == 0x1002 &&
+                                      datagram.offset == sim::reg::kSystemTime;
+                           });
+    };
+    segment.Inject(sim::Delay(1ms), {.when = ownClock});
+    ASSERT_TRUE(Eventually([&] { return slave.State() == sim::kOp; }, 3s));
+    EXPECT_NEAR(apart(), 0, kClockTolerance);
+}
+
+// The reference clock hangs on a branch of its own, so that the others still answer without it. A slave with
+// a clock is repaired all the same.
+TEST_F(Watch, AClockIsRepairedAlsoWhenTheReferenceIsGone)
+{
+    Start({sim::Coupler().WithoutDc(), sim::MakerModule(26, 8, 8).WithParent(1, 3),
+           sim::ServoDrive(1).WithParent(1, 1), sim::ServoDrive(2)},
+          RAVO_ENGINE_MODE_AUTO_RECOVER);
+    const auto apart = [&]
+    {
+        return static_cast<int64_t>(segment[4].Register<uint64_t>(sim::reg::kSystemTime) -
+                                    segment[3].Register<uint64_t>(sim::reg::kSystemTime));
+    };
+    constexpr int64_t kClockTolerance = 5000; // nanoseconds
+    ASSERT_NEAR(apart(), 0, kClockTolerance);
+
+    segment[2].Unplug();
+    segment[4].DropTo(sim::kPreOp, 0);
+    ASSERT_TRUE(Eventually([&] { return segment[4].State() == sim::kOp; }, 3s));
+    EXPECT_THAT(Messages(), Contains("MESSAGE : slave 4 reconfigured"));
+    EXPECT_NEAR(apart(), 0, kClockTolerance);
+}
+
+// A slave that only left OP kept its clock: its offset stays as the drift control left it.
+TEST_F(Watch, ARepairKeepsTheOffsetOfAClockThatRanOn)
+{
+    Start({sim::MakerModule(26, 8, 8), sim::ServoDrive(1)}, RAVO_ENGINE_MODE_AUTO_RECOVER);
+    const auto offset = [&] { return segment[2].Register<uint64_t>(sim::reg::kTimeOffset); };
+    const uint64_t scanned = offset();
+    ASSERT_NE(scanned, 0U);
+    // Off by a little, as drift would leave it, but not lost.
+    segment[2].SetMemory(sim::reg::kTimeOffset, sim::Le<uint64_t>(scanned + 20'000));
+    segment[2].DropTo(sim::kPreOp, 0);
+    ASSERT_TRUE(Eventually([&] { return segment[2].State() == sim::kOp; }, 3s));
+    EXPECT_THAT(Messages(), Contains("MESSAGE : slave 2 reconfigured"));
+    EXPECT_EQ(offset(), scanned + 20'000);
+}
+
+// As the bring-up does: the mailbox's sync managers in INIT, the process data's in PRE-OP.
+TEST_F(Watch, ARepairSetsEachSyncManagerInTheStateForIt)
+{
+    Start({sim::Coupler(), sim::ServoDrive(1), sim::MakerModule(26, 8, 8)}, RAVO_ENGINE_MODE_AUTO_RECOVER);
+    for (const size_t cycled : {2, 3})
+    {
+        SCOPED_TRACE(cycled);
+        sim::Slave& slave = segment[cycled];
+        const bool hasMailbox = cycled == 2;
+        slave.PowerCycle();
+        const size_t before = slave.SyncManagerWrites().size();
+        ASSERT_TRUE(Eventually([&] { return slave.State() == sim::kOp; }, 3s));
+        const std::vector<sim::SyncManagerWrite> writes = slave.SyncManagerWrites();
+        ASSERT_GT(writes.size(), before);
+        for (auto write = writes.begin() + before; write != writes.end(); ++write)
+        {
+            const bool ofMailbox = hasMailbox && write->syncManager < 2;
+            EXPECT_EQ(write->status, ofMailbox ? sim::kInit : sim::kPreOp) << write->syncManager;
+        }
+    }
 }
 
 TEST_F(Watch, AScanAfterAnUnloadIsSupervisedToo)

@@ -48,6 +48,13 @@ Device Device::WithoutDc() const
     return copy;
 }
 
+Device Device::WithFirmware() const
+{
+    Device copy = *this;
+    copy.firmware = true;
+    return copy;
+}
+
 Device Device::WithoutLrw() const
 {
     Device copy = *this;

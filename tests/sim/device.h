@@ -101,6 +101,9 @@ struct Device
     bool blocksLrw = false; // says so in the EEPROM, and ignores LRW
     int16_t busCurrent = 0;
     bool checksSyncManagers = true; // false: like a terminal without firmware, takes any setting
+    // Without a mailbox, the controller emulates the device and shows whatever state it is asked for, unless
+    // a processor runs the state machine behind it.
+    bool firmware = false;
     Nanos stateChangeTime{};
     bool keepsOutputsInError = false; // its outputs still count in SAFE-OP with the error flag
 
@@ -136,6 +139,7 @@ struct Device
     Device WithParent(size_t position, int port) const;
     Device WithCable(Nanos delay) const;
     Device WithoutDc() const;
+    Device WithFirmware() const;
     Device WithoutLrw() const;
     Device With8ByteEeprom() const;
     Device WithMailbox(uint16_t addedProtocols, uint16_t size = 128) const;

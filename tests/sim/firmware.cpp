@@ -6,6 +6,10 @@ namespace
 {
 
 constexpr uint16_t kStateMask = 0x0F;
+constexpr size_t kSyncManagerRegisters = 16; // sets of registers, whether the controller has the channels
+constexpr size_t kSyncManagerSize = 8;
+constexpr uint16_t kDeviceEmulation = 0x0100; // in the PDI control register
+constexpr uint16_t kShownControl = 0x00FF;    // what an emulating controller copies to its AL status
 
 // AL status codes.
 constexpr uint16_t kInvalidChange = 0x0011;
@@ -66,6 +70,8 @@ void Firmware::Process(Frame& frame, std::span<Datagram> datagrams)
             continue;
         if (!std::exchange(addressed, true))
             Run(frame.time);
+        if (task == Controller::Task::Write)
+            NoteSyncManagerWrite(datagram);
         const std::span data(&frame.bytes[datagram.at + Datagram::kHeaderSize], datagram.data.size());
         controller.Execute(task, datagram, data, frame.time);
     }
@@ -90,14 +96,19 @@ void Firmware::Run(Nanos now)
 
 void Firmware::Enter(uint16_t state, uint16_t code)
 {
-    const uint16_t status = code != 0 ? state | kErrorFlag : state;
+    Show(code != 0 ? state | kErrorFlag : state, code);
+}
+
+void Firmware::Show(uint16_t status, uint16_t code)
+{
+    const uint16_t state = status & kStateMask;
     if (status != m_status)
         history.push_back(status);
     m_status = status;
     Put(controller.Memory(), reg::kAlStatus, status);
     Put(controller.Memory(), reg::kAlStatusCode, code);
 
-    const bool takesOutputs = state >= kSafeOp && (code == 0 || device.keepsOutputsInError);
+    const bool takesOutputs = state >= kSafeOp && ((status & kErrorFlag) == 0 || device.keepsOutputsInError);
     for (size_t number = 0; number < layout.channels.size(); ++number)
     {
         const Channel& channel = layout.channels[number];
@@ -124,12 +135,16 @@ uint16_t Firmware::StatusCode()
     return Get<uint16_t>(controller.Memory(), reg::kAlStatusCode);
 }
 
-// Until its error is acknowledged, a slave takes no request but one for INIT.
+// Until its error is acknowledged, a slave takes no request but one for INIT. A controller that emulates the
+// device, with no firmware behind it, shows at once what was written, the acknowledge bit too, and refuses
+// nothing.
 void Firmware::TakeRequest(Nanos now)
 {
     const auto control = Get<uint16_t>(controller.Memory(), reg::kAlControl);
     const uint16_t state = control & kStateMask;
     m_requested.reset();
+    if ((Get<uint16_t>(controller.Memory(), reg::kPdiControl) & kDeviceEmulation) != 0)
+        return Show(control & kShownControl, 0);
     if (ignoredStates.contains(state))
         return;
     if ((m_status & kErrorFlag) != 0)
@@ -218,6 +233,18 @@ void Firmware::CheckSettings()
         Enter(kInit, code);
     if (const uint16_t code = State() >= kSafeOp ? CheckProcessData() : 0; code != 0)
         Enter(kPreOp, code);
+}
+
+void Firmware::NoteSyncManagerWrite(const Datagram& datagram)
+{
+    const size_t first = datagram.offset;
+    const size_t end = first + datagram.data.size();
+    for (size_t number = 0; number < kSyncManagerRegisters; ++number)
+    {
+        const size_t at = reg::kSyncManagers + number * kSyncManagerSize;
+        if (first < at + kSyncManagerSize && at < end)
+            syncManagerWrites.push_back({number, m_status});
+    }
 }
 
 void Firmware::Watch(Nanos now)

@@ -21,6 +21,8 @@ public:
     uint16_t Status() const { return m_status; }
     // Goes to a state, with the error flag when there is a code.
     void Enter(uint16_t state, uint16_t code = 0);
+    // Shows a status word as it is.
+    void Show(uint16_t status, uint16_t code);
 
     const Device device;
     const Layout layout;
@@ -35,6 +37,7 @@ public:
     ProcessData processData;
 
     std::vector<uint16_t> history;
+    std::vector<SyncManagerWrite> syncManagerWrites;
     std::map<uint16_t, uint16_t> refusedStates; // with their codes
     std::set<uint16_t> ignoredStates;
 
@@ -47,6 +50,7 @@ private:
     uint16_t CheckMailbox(uint16_t state) const;
     uint16_t CheckProcessData() const;
     void CheckSettings();
+    void NoteSyncManagerWrite(const Datagram& datagram);
     void Watch(Nanos now);
     bool IsWatched() const;
     Messages Serve(MailboxType type, View payload);

@@ -66,7 +66,8 @@ Bytes FixedPart(const Device& device, const Layout& layout)
     const auto put = [&](size_t word, const Bytes& bytes)
     { std::copy(bytes.begin(), bytes.end(), &image[2 * word]); };
 
-    put(kPdiControlWord, Le<uint16_t>(device.protocols != 0 ? kSpiInterface : kDigitalIoInterface));
+    const bool emulated = device.protocols == 0 && !device.firmware;
+    put(kPdiControlWord, Le<uint16_t>(emulated ? kDigitalIoInterface : kSpiInterface));
     put(kAliasWord, Le<uint16_t>(device.alias));
     put(kChecksumWord, {SiiChecksum(image)});
     put(kIdentityWord, Join({Le<uint32_t>(device.vendor), Le<uint32_t>(device.product),

@@ -40,6 +40,12 @@ std::vector<uint16_t> Slave::StateHistory()
     return Current().history;
 }
 
+std::vector<SyncManagerWrite> Slave::SyncManagerWrites()
+{
+    const auto lock = Lock();
+    return Current().syncManagerWrites;
+}
+
 Bytes Slave::Outputs()
 {
     const auto lock = Lock();

@@ -36,6 +36,14 @@ struct SharedState
 
 class Firmware;
 
+// A write that reached a sync manager's registers, with the status the slave showed when it arrived.
+struct SyncManagerWrite
+{
+    size_t syncManager;
+    uint16_t status;
+    bool operator==(const SyncManagerWrite&) const = default;
+};
+
 class Slave
 {
 public:
@@ -47,6 +55,7 @@ public:
     uint16_t StatusCode();
     // Every value that the AL status has taken since the first INIT.
     std::vector<uint16_t> StateHistory();
+    std::vector<SyncManagerWrite> SyncManagerWrites();
 
     // The process data of all its sync managers in a row, from bit 0. Outputs are zeros outside OP.
     Bytes Outputs();

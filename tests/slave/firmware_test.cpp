@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         WriteMakerSection("FirmwarePassword=305419896\n");
-        Start({sim::IoModule(8, 8), sim::FirmwareModule()});
+        Start({sim::IoModule(8, 8).WithFirmware(), sim::FirmwareModule()});
         segment[2].Foe().RequirePassword(0x12345678);
         console.Take();
     }

@@ -248,7 +248,7 @@ TEST(AlState, TheNetworkReadsAsItsLowestStateWithAnyErrorOfThatState)
 
 TEST(AlState, AWaitStoresOnlyItsLastReading)
 {
-    Network net({sim::Coupler(), sim::Coupler()});
+    Network net({sim::Coupler(), sim::Coupler().WithFirmware()});
     ASSERT_TRUE(net.ToOp());
     net.segment.Inject(sim::LoseAnswer(), {.count = 3});
     net.segment.OnFrame([&](const sim::Exchange&) { EXPECT_EQ(net.ctx.slaves[1].state, 8); });

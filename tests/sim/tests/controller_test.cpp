@@ -26,7 +26,7 @@ protected:
         return ports;
     }
 
-    void StartSafeOp(Device device = IoModule(4, 3).WithLoopback())
+    void StartSafeOp(Device device = IoModule(4, 3).WithLoopback().WithFirmware())
     {
         segment.Add(device);
         SetSyncManager(0, 0x1000, 1, 0x64);
@@ -205,7 +205,7 @@ TEST_F(SimController, AnErrorLetsOnlyInitPassUntilItIsAcknowledged)
 
 TEST_F(SimController, SomeKeepCountingTheirOutputsInError)
 {
-    Device device = IoModule(4, 3).WithLoopback();
+    Device device = IoModule(4, 3).WithLoopback().WithFirmware();
     device.keepsOutputsInError = true;
     StartSafeOp(device);
     segment[1].DropTo(kSafeOp, 0x1B);
