@@ -29,22 +29,21 @@ constexpr uint8_t kUnitUnderEcatControl = 0; // kRegDcCyclicUnit
 constexpr uint64_t kPowerOnOffset = 0;
 constexpr int64_t kClockLost = 1'000'000'000;
 
+template <class T>
+std::optional<T> ReadAnswered(EcContext& ctx, const EcSlave& slave, size_t reg) noexcept
+{
+    T value = 0;
+    if (ec_dgram_fprd(ctx.port, slave.station_address, static_cast<uint16_t>(reg), BytesOf(value),
+                      kTimeoutFrame) <= 0)
+        return std::nullopt;
+    return value;
+}
+
 // 0 when the slave does not answer.
 template <class T>
 T Read(EcContext& ctx, const EcSlave& slave, size_t reg) noexcept
 {
-    T value = 0;
-    ec_dgram_fprd(ctx.port, slave.station_address, static_cast<uint16_t>(reg), BytesOf(value), kTimeoutFrame);
-    return value;
-}
-
-template <class T>
-std::optional<T> ReadAnswered(EcContext& ctx, const EcSlave& slave, uint16_t reg) noexcept
-{
-    T value = 0;
-    if (ec_dgram_fprd(ctx.port, slave.station_address, reg, BytesOf(value), kTimeoutFrame) <= 0)
-        return std::nullopt;
-    return value;
+    return ReadAnswered<T>(ctx, slave, reg).value_or(T{0});
 }
 
 template <class T>
