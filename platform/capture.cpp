@@ -47,6 +47,16 @@ bool Capture::Send(std::span<const uint8_t> frame) noexcept
     return IsOpen() && pcap_sendpacket(m_handle, frame.data(), static_cast<int>(frame.size())) == 0;
 }
 
+bool Capture::KeepOnly(const char* expression) noexcept
+{
+    bpf_program program{};
+    if (!IsOpen() || pcap_compile(m_handle, &program, expression, 1, PCAP_NETMASK_UNKNOWN) != 0)
+        return false;
+    const bool kept = pcap_setfilter(m_handle, &program) == 0;
+    pcap_freecode(&program);
+    return kept;
+}
+
 std::span<const uint8_t> Capture::Receive() noexcept
 {
     if (!IsOpen())

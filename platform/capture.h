@@ -40,6 +40,10 @@ public:
 
     bool Send(std::span<const uint8_t> frame) noexcept;
 
+    // Keeps only the frames that match a filter expression of the capture library, which the system applies
+    // before it queues them. False when the library refuses it; the handle then keeps every frame.
+    bool KeepOnly(const char* expression) noexcept;
+
     // The next frame, valid until the next call; empty when none waits.
     std::span<const uint8_t> Receive() noexcept;
 

@@ -101,13 +101,30 @@ void CloseSide(EcPortSide& side) noexcept
     }
 }
 
+// Spares the cycle's handle the services' traffic: the system queues there only the frames whose first
+// datagram addresses by logical address, as the process data's do, and the companions that come round a
+// redundant ring. Where the capture library refuses it, the cycle passes the others' frames over itself.
+void KeepProcessDataOnly(EcHandle& handle) noexcept
+{
+    std::array<char, 160> filter{};
+    std::snprintf(filter.data(), filter.size(),
+                  "ether proto 0x%04x and ((ether[%zu] >= %d and ether[%zu] <= %d) or ether[%zu:2] = 0x%04x)",
+                  kEtherTypeEcat, kFrameDatagrams + kDatagramCommand, static_cast<int>(EcCommand::Lrd),
+                  kFrameDatagrams + kDatagramCommand, static_cast<int>(EcCommand::Lrw), kFrameSourceWord,
+                  kSourceRedundant);
+    handle.capture.KeepOnly(filter.data());
+}
+
 bool OpenSide(EcPortSide& side, const char* ifname) noexcept
 {
     CloseSide(side);
     ec_nic_clear_buf_states(side.rx_state);
     if (std::all_of(side.handles.begin(), side.handles.end(),
                     [&](EcHandle& handle) { return handle.capture.Open(ifname); }))
+    {
+        KeepProcessDataOnly(side.handles[static_cast<size_t>(EcReader::ProcessData)]);
         return true;
+    }
     CloseSide(side);
     std::printf("interface %s could not open with pcap\n", ifname);
     return false;

@@ -68,4 +68,17 @@ int pcap_next_ex(pcap_t* capture, pcap_pkthdr** header, const u_char** data)
     return 1;
 }
 
+// No filter compiler here: a handle keeps every frame, as a real one does whose filter was refused.
+int pcap_compile(pcap_t*, bpf_program*, const char*, int, bpf_u_int32)
+{
+    return PCAP_ERROR;
+}
+
+int pcap_setfilter(pcap_t*, bpf_program*)
+{
+    return PCAP_ERROR;
+}
+
+void pcap_freecode(bpf_program*) {}
+
 } // extern "C"
