@@ -47,6 +47,11 @@ public:
     // The next frame, valid until the next call; empty when none waits.
     std::span<const uint8_t> Receive() noexcept;
 
+    // Whether the wait handle stays readable as long as Receive has a frame to give. Where it does not, the
+    // library has taken some frames into a buffer of its own, and a reader that stopped before the last must
+    // look again before it waits.
+    static bool TellsOfEveryFrame() noexcept;
+
     // For Event::WaitUntil: readable when a frame waits. None where the capture library offers no handle,
     // and while the adapter is in error, when its handle would never block.
     WaitHandle Readable() const noexcept;

@@ -21,6 +21,9 @@ using platform::TimePoint;
 constexpr auto kAvoidTime = std::chrono::milliseconds(200);
 constexpr auto kRestTime = std::chrono::milliseconds(20);
 
+// A doubled answer follows the first closely, well within one round of the network.
+constexpr auto kTwinTime = std::chrono::milliseconds(2);
+
 TimePoint RestsUntil(const EcIndexUse& use, bool fresh) noexcept
 {
     const TimePoint rested = use.abandoned_at + kRestTime;
@@ -83,8 +86,9 @@ bool Release(EcNicPort& port, uint8_t index) noexcept
 {
     EcIndexUse& use = port.use[index];
     MarkProcessData(port, index, false);
+    use.freed_at = Clock::now();
     if (use.unanswered != 0)
-        use.abandoned_at = Clock::now();
+        use.abandoned_at = use.freed_at;
     if (std::exchange(use.fresh, false) && use.unanswered != 0)
         use.fresh_abandoned_at = use.abandoned_at;
     use.unanswered = 0;
@@ -233,6 +237,12 @@ std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept
     if (const auto index = port.events ? ChooseIndex(port) : std::nullopt)
         return Allocate(port, *index, false);
     return std::nullopt;
+}
+
+bool ec_nic_may_be_answered_late(const EcIndexUse& use) noexcept
+{
+    const TimePoint now = Clock::now();
+    return now < use.abandoned_at + kAvoidTime || now < use.freed_at + kTwinTime;
 }
 
 void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noexcept

@@ -77,6 +77,7 @@ struct EcIndexUse
     bool blocked = false;             // its waiter sleeps and must be woken
     uint32_t unanswered = 0;          // frames that were sent with it and may still come back
     platform::TimePoint abandoned_at; // when it was last freed with such a frame
+    platform::TimePoint freed_at;     // when it was last freed at all
     bool fresh = false;               // see ec_nic_get_index
     platform::TimePoint fresh_abandoned_at;
 };
@@ -127,6 +128,10 @@ std::optional<uint8_t> ec_nic_get_index(EcNicPort& port, bool fresh = false) noe
 // The process data never waits: it draws on indexes that ec_nic_get_index leaves to it.
 void ec_nic_reserve_indexes(EcNicPort& port, size_t count) noexcept;
 std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept;
+
+// Whether an answer to an earlier frame with the index may yet come in: one that went unanswered lately, or
+// the twin of one that came just before the index was freed. Under rx_lock.
+bool ec_nic_may_be_answered_late(const EcIndexUse& use) noexcept;
 
 // EcBufState::Empty frees the index, which its owner does exactly once.
 void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noexcept;

@@ -156,7 +156,19 @@ bool MayHaveLeftUnread(EcNicPort& port, EcSide side, EcReader reader) noexcept
 {
     EcHandle& handle = HandleOf(SideOf(port, side), reader);
     const std::scoped_lock reading(handle.read_lock);
-    return handle.left_unread || handle.capture.Readable() == WaitHandle::None;
+    return (handle.left_unread && !platform::Capture::TellsOfEveryFrame()) ||
+           handle.capture.Readable() == WaitHandle::None;
+}
+
+// Whether the handle must be emptied before the index's frame goes out, so that nothing that came before can
+// pass for its answer. The cycle reads its own handle up to its answer anyway, and passes over all that is
+// not for a frame awaited now; only a late answer with the same index could deceive it.
+bool MustEmptyFirst(EcNicPort& port, uint8_t index, EcReader reader) noexcept
+{
+    if (reader == EcReader::Services)
+        return true;
+    const std::scoped_lock lock(port.rx_lock);
+    return ec_nic_may_be_answered_late(port.use[index]);
 }
 
 // The working counter of the stored answer, which is thereby taken, or kNoFrame.
@@ -176,7 +188,8 @@ int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
 // Comes before the send, because another thread may read the answer before the send returns.
 void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) noexcept
 {
-    Drain(port, side, reader); // what is here already cannot be the answer to a frame not yet sent
+    if (MustEmptyFirst(port, index, reader))
+        Drain(port, side, reader);
 
     const std::scoped_lock lock(port.rx_lock);
     ++port.use[index].unanswered;

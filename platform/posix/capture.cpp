@@ -38,6 +38,15 @@ pcap* Capture::OpenDevice(const char* device) noexcept
     return nullptr;
 }
 
+bool Capture::TellsOfEveryFrame() noexcept
+{
+#ifdef __linux__
+    return true; // each frame has a slot of its own in the kernel's ring until it is read
+#else
+    return false; // a BPF device hands over a buffer of frames at once
+#endif
+}
+
 WaitHandle Capture::WaitHandleOf(pcap* handle) noexcept
 {
     static_assert(static_cast<int>(WaitHandle::None) == -1, "libpcap's answer when it has no descriptor");

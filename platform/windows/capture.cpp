@@ -26,6 +26,11 @@ pcap* Capture::OpenDevice(const char* device) noexcept
     return pcap_open(device, kSnapshotLength, kOpenFlags, kReadAtOnce, nullptr, error.data());
 }
 
+bool Capture::TellsOfEveryFrame() noexcept
+{
+    return false; // the driver hands over a buffer of frames at once, and its event tells of the next one
+}
+
 WaitHandle Capture::WaitHandleOf(pcap* handle) noexcept
 {
     // Wine's own capture library has no event, and ends the process that asks for it.

@@ -134,7 +134,7 @@ TEST_F(Eeprom, ReportsOnTheConsoleAndClampsTheStatedSize)
     image.resize(500);
     EXPECT_CALL_GIVES(ecSlv_WriteEeprFile_A(kNet, 1, 3, MakeFile("part", image).c_str(), nullptr, &err), 1,
                       0);
-    EXPECT_THAT(console.Take(), ContainsRegex("Slave 1\n" + identity +
+    EXPECT_THAT(console.TakeUntimed(), ContainsRegex("Slave 1\n" + identity +
                                               "Busy\\.\\.\nTotal EEPROM write time :[1-9][0-9]*ms\n"));
 }
 

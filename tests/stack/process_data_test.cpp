@@ -293,6 +293,39 @@ TEST(ProcessData, ALostFrameChangesNothingAndIsReported)
     EXPECT_FALSE(ec_processdata_complete(net.ctx));
 }
 
+// The inputs differ in every cycle, so an answer that comes late, or twice, would show as an old value. The
+// services hold all but two indexes, so that the cycle must soon use one again. Some cycles follow each other
+// closely and some after a pause, as a cycle may or may not have to empty its handle.
+TEST(ProcessData, AnOldAnswerNeverPassesForThatOfALaterCycle)
+{
+    using namespace std::chrono_literals;
+    Network net(Modules({{0, 8}}));
+    ASSERT_TRUE(net.ToOp());
+    std::vector<uint8_t> held;
+    while (held.size() + 2 < kFrameIndexes)
+        held.push_back(*ec_nic_get_index(net.port));
+    uint8_t value = 0;
+    for (size_t delayUs = 2'100; delayUs < 6'000; delayUs += 130)
+    {
+        net.segment.Inject(sim::Delay(std::chrono::microseconds(delayUs)), {.skip = delayUs % 7});
+        net.segment.Inject(sim::Duplicate(300us), {.skip = 5, .count = 20});
+        net.segment.Inject(sim::Delay(60us), {.count = sim::kAlways});
+        for (int cycle = 0; cycle < 40; ++cycle)
+        {
+            net.segment[1].SetInputs({++value});
+            if (net.Cycle() == 1)
+            {
+                ASSERT_EQ(net.map[0], value) << delayUs << " " << cycle;
+            }
+            platform::SleepFor(std::chrono::microseconds(cycle % 3 * 1'500));
+        }
+        net.segment.ClearFaults();
+        platform::SleepFor(300ms);
+    }
+    for (const uint8_t index : held)
+        ec_nic_set_buf_state(net.port, index, EcBufState::Empty);
+}
+
 TEST(ProcessData, AnAnswerNeverChangesTheOutputs)
 {
     Network net(Modules({{16, 8}}));

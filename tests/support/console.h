@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 namespace ravo::test
@@ -28,6 +29,15 @@ public:
         testing::internal::CaptureStdout();
         m_all += text;
         return text;
+    }
+
+    // The same without the cycle's timing lines, which the watch thread prints whenever a cycle has taken
+    // longer than any before, and so in the midst of other lines.
+    std::string TakeUntimed()
+    {
+        static const std::regex kTimingLine(R"(\[[0-9-]{10} [0-9:]{12}\] ec_send_processdata\(\) : [0-9]+ us, )"
+                                            R"(ec_receive_processdata\([0-9]+\) : [0-9]+ us\n)");
+        return std::regex_replace(Take(), kTimingLine, "");
     }
 
 private:
