@@ -20,6 +20,9 @@ namespace
 {
 
 constexpr std::chrono::milliseconds kCyclePeriod{1};
+
+// The motion core's lock is kept free from so long before the cycle is due: longer than any caller holds it.
+constexpr auto kMotionLockLead = std::chrono::microseconds(100);
 constexpr uint32_t kShortestPdoTimeoutUs = 1'000'000;
 constexpr uint32_t kLongestPdoTimeoutUs = 10'000'000;
 
@@ -69,7 +72,7 @@ std::span<const EcSlave> Slaves()
 }
 
 // A slave that is not in OP keeps the bytes that it has in the map.
-void TakeOutputs(const NetBlock& block)
+void TakeOutputs(const NetBlock& block, platform::TimePoint wokeAt)
 {
     const EcSlave& network = ec_slave_table[0];
     const Bytes map(network.outputs, network.output_bytes);
@@ -77,9 +80,10 @@ void TakeOutputs(const NetBlock& block)
     const Bytes outputs = Slice(std::span(copy), 0, map.size());
     {
         // Neither the motion core nor the mirror is then half way through what belongs together.
-        const std::scoped_lock motion(MotionLock());
+        const platform::ReservedMutex::First motion(MotionLock());
         const std::scoped_lock mirror(theApp.m_mirror.CopyLock());
         image::Snapshot(outputs, block.outImage);
+        MotionLock().Reserve(wokeAt + kCyclePeriod - kMotionLockLead);
     }
 
     for (size_t index = 0; const EcSlave& slave : Slaves())
@@ -122,7 +126,7 @@ bool Exchange(NetBlock& block)
 void DeliverInputs(NetBlock& block, bool exchangeComplete)
 {
     const EcSlave& network = ec_slave_table[0];
-    const std::scoped_lock motion(MotionLock());
+    const platform::ReservedMutex::First motion(MotionLock());
     {
         const std::scoped_lock mirror(theApp.m_mirror.CopyLock());
         image::Copy(block.inImage, ConstBytes(network.inputs, network.input_bytes));
@@ -159,6 +163,7 @@ void StopCycle() noexcept
 {
     g_hPdoTimer->Stop();
     g_started = false;
+    MotionLock().Reserve(platform::TimePoint::max()); // nobody is due any more
 }
 
 bool IsCycleStarted() noexcept
@@ -168,8 +173,9 @@ bool IsCycleStarted() noexcept
 
 void Timer_PDO_CommHandler() noexcept
 {
+    const platform::TimePoint wokeAt = platform::Clock::now();
     NetBlock& block = theApp.ActiveBlock();
-    TakeOutputs(block);
+    TakeOutputs(block, wokeAt);
     DeliverInputs(block, Exchange(block));
     ++g_cycleCount;
     MsCounter_Add(1);

@@ -16,7 +16,11 @@ namespace ravo
 namespace
 {
 
-Immortal<platform::Mutex> g_motionLock;
+// A reservation outlasts the lateness of most wake-ups, so that the cycle finds the lock free, but not that of
+// a cycle stalled on the wire.
+constexpr auto kLongestReservation = std::chrono::microseconds(400);
+
+Immortal<platform::ReservedMutex> g_motionLock(kLongestReservation);
 
 // A step from beyond this to beyond its negative, or back, is a counter wrapping.
 constexpr double kWrapZone = 2e9;
@@ -201,7 +205,7 @@ void ForEachAxis(int32_t net, void (*pass)(int32_t, AxisState&))
 
 } // namespace
 
-platform::Mutex& MotionLock() noexcept
+platform::ReservedMutex& MotionLock() noexcept
 {
     return *g_motionLock;
 }

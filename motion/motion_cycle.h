@@ -1,7 +1,7 @@
 // The motion core's part of the 1 ms cycle, and the lock that covers the whole core.
 #pragma once
 
-#include "platform/sync.h"
+#include "platform/reserved_mutex.h"
 
 #include <cstdint>
 
@@ -10,8 +10,8 @@ namespace ravo
 
 // Taken by the entry points: the command sender, the motion task and the cycle. Everything else in this
 // folder assumes that it is held. Nobody sleeps, prints, traces or goes to the wire under it. It comes before
-// the mirror's copy lock.
-platform::Mutex& MotionLock() noexcept;
+// the mirror's copy lock. The cycle takes it first and reserves it for the moment when it next wakes.
+platform::ReservedMutex& MotionLock() noexcept;
 
 // After the inputs are in the block, in the thread that exchanges the process data: samples the drives, runs
 // the executor and rebuilds the status image. It may be called before the core is started, and neither

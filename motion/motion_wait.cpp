@@ -55,7 +55,7 @@ void Unlist(const Wait& wait)
 } // namespace
 
 int32_t _ecmSxMot_WaitMotionDone(int32_t netId, uint32_t axis, IfEndless ifEndless,
-                                 std::unique_lock<platform::Mutex>& lock) noexcept
+                                 std::unique_lock<platform::ReservedMutex>& lock) noexcept
 {
     Wait wait{netId, axis, ifEndless, g_waits, std::nullopt};
     g_waits = &wait;

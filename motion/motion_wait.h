@@ -5,7 +5,7 @@
 // result as soon as anyone sees that its motion has ended.
 #pragma once
 
-#include "platform/sync.h"
+#include "platform/reserved_mutex.h"
 
 #include <cstdint>
 #include <mutex>
@@ -23,7 +23,7 @@ enum class IfEndless
 // Waits without a time limit, and gives RAVO_OK, the axis's stop reason or RAVO_ERR_ALARM. `lock` is the only
 // hold of MotionLock(), taken before the command was sent; it is let go while the thread sleeps.
 int32_t _ecmSxMot_WaitMotionDone(int32_t netId, uint32_t axis, IfEndless ifEndless,
-                                 std::unique_lock<platform::Mutex>& lock) noexcept;
+                                 std::unique_lock<platform::ReservedMutex>& lock) noexcept;
 
 // Under MotionLock(). The first comes before whatever could hide how a motion ended; the second ends every
 // wait with an error.

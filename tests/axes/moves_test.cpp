@@ -307,10 +307,12 @@ TEST_P(Moves, SixtyFourAxesMoveAtOnce)
         devices.push_back(sim::ServoDrive(axis + 1, {axis * 1'000'000, kJumpLimit}));
     StartWith(devices);
 
-    uint32_t index = 0;
+    // Each drive enables on its own time, so the last command to end need not be the last one sent.
+    std::vector<uint32_t> servoOns;
     for (uint32_t axis = 0; axis < 64; ++axis)
-        index = ecmSxCtl_SetSvon(kNet, axis, 1, &err);
-    ASSERT_TRUE(Completes(index));
+        servoOns.push_back(ecmSxCtl_SetSvon(kNet, axis, 1, &err));
+    for (const uint32_t index : servoOns)
+        ASSERT_TRUE(Completes(index));
     const auto distance = [](int32_t axis) { return (axis % 2 == 0 ? 1 : -1) * (500 + 20 * axis); };
     for (uint32_t axis = 0; axis < 64; ++axis)
         ASSERT_NE(ecmSxMot_MoveStart(kNet, axis, distance(axis), &err), 0U);
