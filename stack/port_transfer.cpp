@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -160,16 +161,7 @@ bool MayHaveLeftUnread(EcNicPort& port, EcSide side, EcReader reader) noexcept
            handle.capture.Readable() == WaitHandle::None;
 }
 
-// Whether the handle must be emptied before the index's frame goes out, so that nothing that came before can
-// pass for its answer. The cycle reads its own handle up to its answer anyway, and passes over all that is
-// not for a frame awaited now; only a late answer with the same index could deceive it.
-bool MustEmptyFirst(EcNicPort& port, uint8_t index, EcReader reader) noexcept
-{
-    if (reader == EcReader::Services)
-        return true;
-    const std::scoped_lock lock(port.rx_lock);
-    return ec_nic_may_be_answered_late(port.use[index]);
-}
+
 
 // The working counter of the stored answer, which is thereby taken, or kNoFrame.
 int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
@@ -188,10 +180,23 @@ int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
 // Comes before the send, because another thread may read the answer before the send returns.
 void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) noexcept
 {
-    if (MustEmptyFirst(port, index, reader))
+    // What is here already cannot be the answer to a frame not yet sent. The cycle reads its own handle up to
+    // its answer anyway, and passes over all that is not for a frame awaited now, so it empties the handle
+    // first only where a late answer with the same index could deceive it.
+    std::unique_lock lock(port.rx_lock, std::defer_lock);
+    bool emptyFirst = reader == EcReader::Services;
+    if (!emptyFirst)
+    {
+        lock.lock();
+        emptyFirst = ec_nic_may_be_answered_late(port.use[index]);
+        if (emptyFirst)
+            lock.unlock();
+    }
+    if (emptyFirst)
+    {
         Drain(port, side, reader);
-
-    const std::scoped_lock lock(port.rx_lock);
+        lock.lock();
+    }
     ++port.use[index].unanswered;
     EcBufState& state = SideOf(port, side).rx_state[index];
     if (state != EcBufState::ReceivedEarly) // else an earlier try has been answered after all
