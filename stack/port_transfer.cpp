@@ -149,15 +149,18 @@ void Drain(EcNicPort& port, EcSide side, EcReader reader,
         EcHandle& handle = HandleOf(SideOf(port, side), reader);
         const std::scoped_lock reading(handle.read_lock);
         handle.left_unread = leftUnread;
+        handle.sent_since_look.store(false, std::memory_order_relaxed);
     }
 }
 
-// Whether a packet may wait where the handle's wait handle does not tell of it.
+// Whether to look before sleeping: a packet may wait that the wait handle does not tell of, or the last look
+// stopped at an answer with no frame sent since, so that the next answer of the same round may be here.
 bool MayHaveLeftUnread(EcNicPort& port, EcSide side, EcReader reader) noexcept
 {
     EcHandle& handle = HandleOf(SideOf(port, side), reader);
     const std::scoped_lock reading(handle.read_lock);
-    return (handle.left_unread && !platform::Capture::TellsOfEveryFrame()) ||
+    const bool roundUnderWay = !handle.sent_since_look.load(std::memory_order_relaxed);
+    return (handle.left_unread && (roundUnderWay || !platform::Capture::TellsOfEveryFrame())) ||
            handle.capture.Readable() == WaitHandle::None;
 }
 
@@ -314,7 +317,9 @@ bool ec_nic_send(EcNicPort& port, uint8_t index, EcSide side) noexcept
         return false;
     const EcReader reader = OwnerOf(port, index);
     ExpectAnswer(port, index, side, reader);
-    return HandleOf(SideOf(port, side), reader).capture.Send(port.tx_buf[index].View());
+    EcHandle& handle = HandleOf(SideOf(port, side), reader);
+    handle.sent_since_look.store(true, std::memory_order_relaxed);
+    return handle.capture.Send(port.tx_buf[index].View());
 }
 
 bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept
