@@ -16,8 +16,8 @@ namespace ravo
 namespace
 {
 
-// A reservation outlasts the lateness of most wake-ups, so that the cycle finds the lock free, but not that of
-// a cycle stalled on the wire.
+// A reservation outlasts the lateness of most wake-ups, so that the cycle finds the lock free, but not that
+// of a cycle stalled on the wire.
 constexpr auto kLongestReservation = std::chrono::microseconds(400);
 
 Immortal<platform::ReservedMutex> g_motionLock(kLongestReservation);

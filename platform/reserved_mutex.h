@@ -2,9 +2,9 @@
 // thread is about to want it.
 //
 // That thread announces each moment with Reserve. From then on the others hold off before they take the lock,
-// until the thread has taken it and announced the next moment, or for `longest` at most, so that a thread that
-// stops announcing holds nobody up for good. A holder that is already inside at the moment still finishes
-// first, so the reservation should begin longer before the moment than the others hold the lock.
+// until the thread has taken it and announced the next moment, or for `longest` at most, so that a thread
+// that stops announcing holds nobody up for good. A holder that is already inside at the moment still
+// finishes first, so the reservation should begin longer before the moment than the others hold the lock.
 #pragma once
 
 #include "platform/clock.h"
@@ -50,7 +50,10 @@ public:
     void LockFirst() noexcept { Take(); }
 
     // Keeps the lock free for the caller from `from` on. Ends the reservation before, if one is under way.
-    void Reserve(TimePoint from) noexcept { m_from.store(from.time_since_epoch().count(), std::memory_order_release); }
+    void Reserve(TimePoint from) noexcept
+    {
+        m_from.store(from.time_since_epoch().count(), std::memory_order_release);
+    }
 
     // Holds the lock for a scope, taken by LockFirst.
     class First
@@ -105,7 +108,7 @@ private:
     const Duration m_longest;
     Mutex m_mutex;
     std::atomic<const void*> m_owner = nullptr; // written by the holder alone
-    uint32_t m_depth = 0;                      // under m_mutex
+    uint32_t m_depth = 0;                       // under m_mutex
     std::atomic<Duration::rep> m_from = TimePoint::max().time_since_epoch().count();
 };
 

@@ -110,12 +110,13 @@ void CloseSide(EcPortSide& side) noexcept
 // redundant ring. Where the capture library refuses it, the cycle passes the others' frames over itself.
 void KeepProcessDataOnly(EcHandle& handle) noexcept
 {
+    constexpr auto kCommandAt = static_cast<unsigned>(kFrameDatagrams + kDatagramCommand);
     std::array<char, 160> filter{};
     std::snprintf(filter.data(), filter.size(),
-                  "ether proto 0x%04x and ((ether[%zu] >= %d and ether[%zu] <= %d) or ether[%zu:2] = 0x%04x)",
-                  kEtherTypeEcat, kFrameDatagrams + kDatagramCommand, static_cast<int>(EcCommand::Lrd),
-                  kFrameDatagrams + kDatagramCommand, static_cast<int>(EcCommand::Lrw), kFrameSourceWord,
-                  kSourceRedundant);
+                  "ether proto 0x%04x and ((ether[%u] >= %u and ether[%u] <= %u) or ether[%u:2] = 0x%04x)",
+                  unsigned{kEtherTypeEcat}, kCommandAt, static_cast<unsigned>(EcCommand::Lrd), kCommandAt,
+                  static_cast<unsigned>(EcCommand::Lrw), static_cast<unsigned>(kFrameSourceWord),
+                  unsigned{kSourceRedundant});
     handle.capture.KeepOnly(filter.data());
 }
 

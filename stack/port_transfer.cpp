@@ -164,8 +164,6 @@ bool MayHaveLeftUnread(EcNicPort& port, EcSide side, EcReader reader) noexcept
            handle.capture.Readable() == WaitHandle::None;
 }
 
-
-
 // The working counter of the stored answer, which is thereby taken, or kNoFrame.
 int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
 {

@@ -135,7 +135,7 @@ TEST_F(Eeprom, ReportsOnTheConsoleAndClampsTheStatedSize)
     EXPECT_CALL_GIVES(ecSlv_WriteEeprFile_A(kNet, 1, 3, MakeFile("part", image).c_str(), nullptr, &err), 1,
                       0);
     EXPECT_THAT(console.TakeUntimed(), ContainsRegex("Slave 1\n" + identity +
-                                              "Busy\\.\\.\nTotal EEPROM write time :[1-9][0-9]*ms\n"));
+                                                     "Busy\\.\\.\nTotal EEPROM write time :[1-9][0-9]*ms\n"));
 }
 
 TEST_F(Eeprom, SrecCatReadsOurHexFilesAndWeReadIts)

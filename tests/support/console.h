@@ -35,8 +35,9 @@ public:
     // longer than any before, and so in the midst of other lines.
     std::string TakeUntimed()
     {
-        static const std::regex kTimingLine(R"(\[[0-9-]{10} [0-9:]{12}\] ec_send_processdata\(\) : [0-9]+ us, )"
-                                            R"(ec_receive_processdata\([0-9]+\) : [0-9]+ us\n)");
+        static const std::regex kTimingLine(
+            R"(\[[0-9-]{10} [0-9:]{12}\] ec_send_processdata\(\) : [0-9]+ us, )"
+            R"(ec_receive_processdata\([0-9]+\) : [0-9]+ us\n)");
         return std::regex_replace(Take(), kTimingLine, "");
     }
 

@@ -261,14 +261,16 @@ TEST(Wire, TsharkDecodesWhatTheStackMeantToSay)
     }
 }
 
-// The system queues on the cycle's handle only what may answer the process data, however busy the services are.
+// The system queues on the cycle's handle only what may answer the process data, however busy the
+// services are.
 TEST(Wire, TheCyclesHandleIsSparedTheServicesTraffic)
 {
     ASSERT_TRUE(ec_init(kAdapter));
     ASSERT_NO_FATAL_FAILURE(BringUp());
     ASSERT_NO_FATAL_FAILURE(UseServices());
 
-    platform::Capture& cycles = ec_default_port.side.handles[static_cast<size_t>(EcReader::ProcessData)].capture;
+    platform::Capture& cycles =
+        ec_default_port.side.handles[static_cast<size_t>(EcReader::ProcessData)].capture;
     size_t queued = 0;
     while (!cycles.Receive().empty())
         ++queued;
