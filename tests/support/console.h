@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace ravo::test
 {
@@ -35,10 +36,15 @@ public:
     // longer than any before, and so in the midst of other lines.
     std::string TakeUntimed()
     {
-        static const std::regex kTimingLine(
-            R"(\[[0-9-]{10} [0-9:]{12}\] ec_send_processdata\(\) : [0-9]+ us, )"
-            R"(ec_receive_processdata\([0-9]+\) : [0-9]+ us\n)");
-        return std::regex_replace(Take(), kTimingLine, "");
+        constexpr std::string_view kTimingLine = "] ec_send_processdata() : ";
+        std::string text = Take();
+        for (size_t at = text.find(kTimingLine); at != std::string::npos; at = text.find(kTimingLine))
+        {
+            const size_t start = std::min(text.rfind('[', at), at);
+            const size_t end = text.find('\n', at);
+            text.erase(start, end == std::string::npos ? end : end + 1 - start);
+        }
+        return text;
     }
 
 private:
