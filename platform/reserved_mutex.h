@@ -11,6 +11,7 @@
 #include "platform/sync.h"
 
 #include <atomic>
+#include <thread>
 
 namespace ravo::platform
 {
@@ -42,7 +43,7 @@ public:
     void unlock() noexcept
     {
         if (--m_depth == 0)
-            m_owner.store(nullptr, std::memory_order_relaxed);
+            m_owner.store(std::thread::id(), std::memory_order_relaxed);
         m_mutex.unlock();
     }
 
@@ -72,14 +73,10 @@ private:
     // Short enough that the wait ends soon after the reservation, long enough to cost little.
     static constexpr Duration kBackOff = std::chrono::microseconds(50);
 
-    // Tells the threads apart by an address that each has of its own.
-    static const void* ThisThread() noexcept
+    bool HeldHere() const noexcept
     {
-        static thread_local const char tag = 0;
-        return &tag;
+        return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
     }
-
-    bool HeldHere() const noexcept { return m_owner.load(std::memory_order_relaxed) == ThisThread(); }
 
     bool IsReserved(TimePoint now) const noexcept
     {
@@ -102,13 +99,13 @@ private:
     void NoteTaken() noexcept
     {
         if (m_depth++ == 0)
-            m_owner.store(ThisThread(), std::memory_order_relaxed);
+            m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     }
 
     const Duration m_longest;
     Mutex m_mutex;
-    std::atomic<const void*> m_owner = nullptr; // written by the holder alone
-    uint32_t m_depth = 0;                       // under m_mutex
+    std::atomic<std::thread::id> m_owner; // written by the holder alone; no thread's while free
+    uint32_t m_depth = 0;                 // under m_mutex
     std::atomic<Duration::rep> m_from = TimePoint::max().time_since_epoch().count();
 };
 
