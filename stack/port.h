@@ -58,7 +58,7 @@ struct EcHandle
     platform::Capture capture;
     platform::Mutex read_lock; // one read at a time; the packet read is valid while it is held
     bool left_unread = false;  // the last look stopped before the end, under read_lock
-    std::atomic<bool> sent_since_look = false;
+    std::atomic<bool> sent_since_look = false; // a frame went out through it after its last look
 };
 
 // One adapter and the answers that came in through it.
