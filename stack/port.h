@@ -74,7 +74,7 @@ using EcRedPort = EcPortSide;
 
 struct EcIndexUse
 {
-    bool by_service = false;          // as opposed to the process data
+    bool by_service = false;          // held by a service, against the services' share of the indexes
     bool blocked = false;             // its waiter sleeps and must be woken
     uint32_t unanswered = 0;          // frames that were sent with it and may still come back
     platform::TimePoint abandoned_at; // when it was last freed with such a frame

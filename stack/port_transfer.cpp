@@ -45,12 +45,8 @@ bool IsUsable(EcNicPort& port, uint8_t index, EcSide side) noexcept
     return index < kFrameIndexes && IsOpen(port, side);
 }
 
-EcReader ReaderOf(const EcIndexUse& use) noexcept
-{
-    return use.by_service ? EcReader::Services : EcReader::ProcessData;
-}
-
-// Whose handle the frames of an index go through. Exact for the index's owner, who allocated it.
+// Whose handle the frames of an index go through. Exact for the index's owner, who allocated it, and for
+// anyone who holds rx_lock.
 EcReader OwnerOf(const EcNicPort& port, uint8_t index) noexcept
 {
     const bool processData = (port.process_data_indexes.load(std::memory_order_relaxed) >> index) & 1U;
@@ -69,7 +65,7 @@ std::optional<uint8_t> File(EcNicPort& port, EcPortSide& side, EcReader reader, 
 {
     const auto index = LoadLe<uint8_t>(packet, kFrameDatagrams + kDatagramIndex);
     if (!port.events || index >= kFrameIndexes || side.rx_state[index] != EcBufState::Sent ||
-        ReaderOf(port.use[index]) != reader)
+        OwnerOf(port, index) != reader)
         return std::nullopt;
 
     const uint16_t source = ec_net_to_host16(LoadLe<uint16_t>(packet, kFrameSourceWord));
@@ -155,7 +151,7 @@ void Drain(EcNicPort& port, EcSide side, EcReader reader,
 
 // Whether to look before sleeping: a packet may wait that the wait handle does not tell of, or the last look
 // stopped at an answer with no frame sent since, so that the next answer of the same round may be here.
-bool MayHaveLeftUnread(EcNicPort& port, EcSide side, EcReader reader) noexcept
+bool ShouldLookFirst(EcNicPort& port, EcSide side, EcReader reader) noexcept
 {
     EcHandle& handle = HandleOf(SideOf(port, side), reader);
     const std::scoped_lock reading(handle.read_lock);
@@ -242,7 +238,7 @@ void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
     // it neither spins nor looks before it sleeps, as long as the handle will wake it for what is there.
     const bool ownHandle = reader == EcReader::ProcessData;
     const Duration spin = ownHandle ? Duration::zero() : kSpinTime;
-    bool look = !ownHandle || sides.size() > 1 || MayHaveLeftUnread(port, *sides.begin(), reader);
+    bool look = !ownHandle || sides.size() > 1 || ShouldLookFirst(port, *sides.begin(), reader);
     const TimePoint start = Clock::now();
     for (TimePoint now = start;; now = Clock::now(), look = true)
     {
