@@ -19,6 +19,19 @@ if(WIN32)
     add_link_options(-static)
 endif()
 
+# The cycle's work crosses many small functions of several layers; optimising the product across them at
+# link time takes a tenth of its instructions. Builds for the sanitizers or the fuzzers keep the code as
+# written, and the test equipment is built as it always was, so that the simulator's pace stays the same.
+# The 32-bit cross linker finds template members defined twice where such code meets a test's own objects.
+set(RAVO_LINK_TIME_OPTIMISATION OFF)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT WIN32 AND NOT RAVO_SANITIZE AND NOT RAVO_FUZZ)
+    include(CheckIPOSupported)
+    check_ipo_supported(RESULT RAVO_LINK_TIME_OPTIMISATION OUTPUT why_not LANGUAGES CXX)
+    if(NOT RAVO_LINK_TIME_OPTIMISATION)
+        message(STATUS "The product is built without link-time optimisation: ${why_not}")
+    endif()
+endif()
+
 if(RAVO_SANITIZE)
     add_compile_options(-fsanitize=${RAVO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)

@@ -3,6 +3,7 @@ function(ravo_product_options target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
     target_compile_definitions(${target} PRIVATE RAVO_BUILDING_LIBRARY INTERFACE RAVO_STATIC)
     target_compile_options(${target} PRIVATE -Wconversion -Wno-sign-conversion -Wold-style-cast)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ${RAVO_LINK_TIME_OPTIMISATION})
 endfunction()
 
 # ravo_add_layer(<folder> <folder below>...) makes the static library ravo_<folder> of the folder's sources.

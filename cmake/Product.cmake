@@ -4,6 +4,7 @@ list(TRANSFORM layers REPLACE ".+" "$<TARGET_OBJECTS:\\0>" OUTPUT_VARIABLE objec
 
 add_library(RavoSWEcatEngine SHARED ${objects})
 target_link_libraries(RavoSWEcatEngine PRIVATE ravo_scheduling ravo_platform ravo_pcap)
+set_property(TARGET RavoSWEcatEngine PROPERTY INTERPROCEDURAL_OPTIMIZATION ${RAVO_LINK_TIME_OPTIMISATION})
 target_include_directories(RavoSWEcatEngine INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
 add_library(RavoSWEcatEngine::RavoSWEcatEngine ALIAS RavoSWEcatEngine)
 
