@@ -25,6 +25,22 @@ public:
     bool try_lock() noexcept;
     void unlock() noexcept;
 
+    // For a thread that would rather spin a moment than sleep while a holder who runs is about to let go,
+    // since being woken takes far longer: tries for a few microseconds, then waits as lock() does.
+    void LockSoon() noexcept
+    {
+        constexpr auto kSpin = std::chrono::microseconds(10);
+        for (const TimePoint until = Clock::now() + kSpin; Clock::now() < until;)
+        {
+            if (try_lock())
+                return;
+#if defined(__i386__) || defined(__x86_64__)
+            __builtin_ia32_pause();
+#endif
+        }
+        lock();
+    }
+
 private:
     alignas(8) std::array<std::byte, 64> m_native;
 };

@@ -30,9 +30,16 @@ TimePoint RestsUntil(const EcIndexUse& use, bool fresh) noexcept
     return fresh ? std::max(rested, use.fresh_abandoned_at + kAvoidTime) : rested;
 }
 
-// The free index next in turn, abandoned ones last. A doubled answer follows the first closely, so the index
-// used just before is the very last resort.
-std::optional<uint8_t> ChooseIndex(const EcNicPort& port, bool fresh = false) noexcept
+// Whether the twin of an answer that came just before the index was freed may yet reach the cycle's handle.
+bool MayBeTwinnedForCycle(const EcIndexUse& use, TimePoint now) noexcept
+{
+    return now < use.freed_reaching_cycle_at + kTwinTime;
+}
+
+// The free index next in turn, abandoned ones last, and for the cycle also those whose twin it would have to
+// clear its handle of first. A doubled answer follows the first closely, so the index used just before is
+// the very last resort.
+std::optional<uint8_t> ChooseIndex(const EcNicPort& port, bool fresh = false, bool forCycle = false) noexcept
 {
     const TimePoint now = Clock::now();
     std::optional<uint8_t> best;
@@ -41,7 +48,8 @@ std::optional<uint8_t> ChooseIndex(const EcNicPort& port, bool fresh = false) no
         const auto index = static_cast<uint8_t>((port.last_index + step) % kFrameIndexes);
         if (port.side.rx_state[index] != EcBufState::Empty || (best && index == port.last_index))
             continue;
-        if (port.use[index].abandoned_at + kAvoidTime <= now)
+        const EcIndexUse& use = port.use[index];
+        if (use.abandoned_at + kAvoidTime <= now && !(forCycle && MayBeTwinnedForCycle(use, now)))
             return index;
         if (!best || RestsUntil(port.use[index], fresh) < RestsUntil(port.use[*best], fresh))
             best = index;
@@ -89,6 +97,12 @@ bool Release(EcNicPort& port, uint8_t index) noexcept
     use.freed_at = Clock::now();
     if (use.unanswered != 0)
         use.abandoned_at = use.freed_at;
+    if (std::exchange(use.reaches_cycle, false))
+    {
+        use.freed_reaching_cycle_at = use.freed_at;
+        if (use.unanswered != 0)
+            use.abandoned_reaching_cycle_at = use.freed_at;
+    }
     if (std::exchange(use.fresh, false) && use.unanswered != 0)
         use.fresh_abandoned_at = use.abandoned_at;
     use.unanswered = 0;
@@ -102,6 +116,7 @@ void CloseSide(EcPortSide& side) noexcept
     {
         const std::scoped_lock reading(handle.read_lock);
         handle.capture.Close();
+        handle.filtered = false;
     }
 }
 
@@ -117,7 +132,7 @@ void KeepProcessDataOnly(EcHandle& handle) noexcept
                   unsigned{kEtherTypeEcat}, kCommandAt, static_cast<unsigned>(EcCommand::Lrd), kCommandAt,
                   static_cast<unsigned>(EcCommand::Lrw), static_cast<unsigned>(kFrameSourceWord),
                   unsigned{kSourceRedundant});
-    handle.capture.KeepOnly(filter.data());
+    handle.filtered = handle.capture.KeepOnly(filter.data());
 }
 
 bool OpenSide(EcPortSide& side, const char* ifname) noexcept
@@ -234,8 +249,9 @@ void ec_nic_reserve_indexes(EcNicPort& port, size_t count) noexcept
 
 std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
-    if (const auto index = port.events ? ChooseIndex(port) : std::nullopt)
+    port.rx_lock.LockSoon(); // the services take it often, and briefly
+    const std::scoped_lock lock(std::adopt_lock, port.rx_lock);
+    if (const auto index = port.events ? ChooseIndex(port, false, true) : std::nullopt)
         return Allocate(port, *index, false);
     return std::nullopt;
 }
@@ -243,7 +259,7 @@ std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept
 bool ec_nic_may_be_answered_late(const EcIndexUse& use) noexcept
 {
     const TimePoint now = Clock::now();
-    return now < use.abandoned_at + kAvoidTime || now < use.freed_at + kTwinTime;
+    return now < use.abandoned_reaching_cycle_at + kAvoidTime || MayBeTwinnedForCycle(use, now);
 }
 
 void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noexcept

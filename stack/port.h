@@ -45,6 +45,12 @@ enum class EcSide
     Redundant
 };
 
+// The commands of the process data, LRD, LWR and LRW: the only ones let through to the cycle's handle.
+constexpr bool IsLogicalCommand(EcCommand command) noexcept
+{
+    return command >= EcCommand::Lrd && command <= EcCommand::Lrw;
+}
+
 // Who sends and reads through a capture handle.
 enum class EcReader
 {
@@ -59,6 +65,7 @@ struct EcHandle
     platform::Mutex read_lock; // one read at a time; the packet read is valid while it is held
     bool left_unread = false;  // the last look stopped before the end, under read_lock
     std::atomic<bool> sent_since_look = false; // a frame went out through it after its last look
+    std::atomic<bool> filtered = false;        // the system keeps from it what cannot answer the process data
 };
 
 // One adapter and the answers that came in through it.
@@ -81,6 +88,12 @@ struct EcIndexUse
     platform::TimePoint freed_at;     // when it was last freed at all
     bool fresh = false;               // see ec_nic_get_index
     platform::TimePoint fresh_abandoned_at;
+
+    // The same two times, for a frame whose answer the cycle's handle takes in, and whether one went out
+    // with it since it was last taken.
+    platform::TimePoint abandoned_reaching_cycle_at;
+    platform::TimePoint freed_reaching_cycle_at;
+    bool reaches_cycle = false;
 };
 
 struct EcPortEvents
@@ -130,8 +143,8 @@ std::optional<uint8_t> ec_nic_get_index(EcNicPort& port, bool fresh = false) noe
 void ec_nic_reserve_indexes(EcNicPort& port, size_t count) noexcept;
 std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept;
 
-// Whether an answer to an earlier frame with the index may yet come in: one that went unanswered lately, or
-// the twin of one that came just before the index was freed. Under rx_lock.
+// Whether an answer to an earlier frame with the index may yet come in through the cycle's handle: one that
+// went unanswered lately, or the twin of one that came just before the index was freed. Under rx_lock.
 bool ec_nic_may_be_answered_late(const EcIndexUse& use) noexcept;
 
 // EcBufState::Empty frees the index, which its owner does exactly once.

@@ -174,17 +174,27 @@ int32_t Take(EcNicPort& port, uint8_t index, EcSide which) noexcept
     return LoadLe<uint16_t>(answer, LoadLe<uint16_t>(answer) & kLengthMask);
 }
 
+// Whether the answer to the index's frame comes in through the cycle's handle too: always, unless the system
+// keeps from it what cannot answer the process data. Companions that come round a redundant ring pass.
+bool ReachesCycle(EcNicPort& port, uint8_t index, EcSide side) noexcept
+{
+    if (!HandleOf(SideOf(port, side), EcReader::ProcessData).filtered || port.red_state)
+        return true;
+    return IsLogicalCommand(LoadLe<EcCommand>(port.tx_buf[index].View(), kFrameDatagrams + kDatagramCommand));
+}
+
 // Comes before the send, because another thread may read the answer before the send returns.
 void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) noexcept
 {
     // What is here already cannot be the answer to a frame not yet sent. The cycle reads its own handle up to
     // its answer anyway, and passes over all that is not for a frame awaited now, so it empties the handle
-    // first only where a late answer with the same index could deceive it.
+    // first only where a late answer with the same index could come in there and deceive it.
     std::unique_lock lock(port.rx_lock, std::defer_lock);
     bool emptyFirst = reader == EcReader::Services;
     if (!emptyFirst)
     {
-        lock.lock();
+        port.rx_lock.LockSoon(); // as for the cycle's index
+        lock = std::unique_lock(port.rx_lock, std::adopt_lock);
         emptyFirst = ec_nic_may_be_answered_late(port.use[index]);
         if (emptyFirst)
             lock.unlock();
@@ -194,7 +204,9 @@ void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) 
         Drain(port, side, reader);
         lock.lock();
     }
-    ++port.use[index].unanswered;
+    EcIndexUse& use = port.use[index];
+    ++use.unanswered;
+    use.reaches_cycle = use.reaches_cycle || ReachesCycle(port, index, side);
     EcBufState& state = SideOf(port, side).rx_state[index];
     if (state != EcBufState::ReceivedEarly) // else an earlier try has been answered after all
         state = EcBufState::Sent;

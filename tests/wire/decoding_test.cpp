@@ -8,6 +8,7 @@
 #include "stack/foe.h"
 #include "stack/mapping.h"
 #include "stack/process_data.h"
+#include "stack/registers.h"
 #include "stack/soe.h"
 #include "tests/support/child_process.h"
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -278,6 +280,40 @@ TEST(Wire, TheCyclesHandleIsSparedTheServicesTraffic)
 
     ec_send_processdata();
     EXPECT_GT(ec_receive_processdata(kTimeout), 0);
+    ec_shutdown();
+}
+
+// Sends a frame and frees its index at once, so that its answer is still to come.
+uint8_t Abandon(EcCommand command, uint16_t adp, uint16_t ado)
+{
+    EcNicPort& port = ec_default_port;
+    const std::optional<uint8_t> index = ec_nic_get_index(port);
+    EXPECT_TRUE(index);
+    uint16_t data = 0;
+    EXPECT_TRUE(ec_dgram_setup(port.tx_buf[*index], command, *index, adp, ado, BytesOf(data)));
+    EXPECT_TRUE(ec_nic_send(port, *index, EcSide::Primary));
+    ec_nic_set_buf_state(port, *index, EcBufState::Empty);
+    return *index;
+}
+
+bool MayBeAnsweredLate(uint8_t index)
+{
+    const std::scoped_lock lock(ec_default_port.rx_lock);
+    return ec_nic_may_be_answered_late(ec_default_port.use[index]);
+}
+
+// The cycle empties its handle before a send only where a late answer could come in there, and the system
+// keeps from it the answers to the services' frames.
+TEST(Wire, OnlyALateAnswerThatCanReachTheCyclesHandleIsWatchedFor)
+{
+    ASSERT_TRUE(ec_init(kAdapter));
+    ASSERT_NO_FATAL_FAILURE(BringUp());
+    ASSERT_TRUE(ec_default_port.side.handles[static_cast<size_t>(EcReader::ProcessData)].filtered);
+
+    const uint8_t status = Abandon(EcCommand::Fprd, ec_slave_table[1].station_address, kRegAlStatus);
+    const uint8_t inputs = Abandon(EcCommand::Lrd, LogicalAdp(0), LogicalAdo(0));
+    EXPECT_FALSE(MayBeAnsweredLate(status));
+    EXPECT_TRUE(MayBeAnsweredLate(inputs));
     ec_shutdown();
 }
 
