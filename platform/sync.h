@@ -30,14 +30,17 @@ public:
     void LockSoon() noexcept
     {
         constexpr auto kSpin = std::chrono::microseconds(10);
-        for (const TimePoint until = Clock::now() + kSpin; Clock::now() < until;)
+        if (try_lock()) // as a rule, with no look at the clock
+            return;
+        const TimePoint until = Clock::now() + kSpin;
+        do
         {
-            if (try_lock())
-                return;
 #if defined(__i386__) || defined(__x86_64__)
             __builtin_ia32_pause();
 #endif
-        }
+            if (try_lock())
+                return;
+        } while (Clock::now() < until);
         lock();
     }
 
