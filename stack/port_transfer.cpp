@@ -183,33 +183,33 @@ bool ReachesCycle(EcNicPort& port, uint8_t index, EcSide side) noexcept
     return IsLogicalCommand(LoadLe<EcCommand>(port.tx_buf[index].View(), kFrameDatagrams + kDatagramCommand));
 }
 
-// Comes before the send, because another thread may read the answer before the send returns.
-void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) noexcept
+// Notes a frame about to go out with the index. Under rx_lock.
+void NoteSent(EcNicPort& port, uint8_t index, EcSide side) noexcept
 {
-    // What is here already cannot be the answer to a frame not yet sent. The cycle reads its own handle up to
-    // its answer anyway, and passes over all that is not for a frame awaited now, so it empties the handle
-    // first only where a late answer with the same index could come in there and deceive it.
-    std::unique_lock lock(port.rx_lock, std::defer_lock);
-    bool emptyFirst = reader == EcReader::Services;
-    if (!emptyFirst)
-    {
-        port.rx_lock.LockSoon(); // as for the cycle's index
-        lock = std::unique_lock(port.rx_lock, std::adopt_lock);
-        emptyFirst = ec_nic_may_be_answered_late(port.use[index]);
-        if (emptyFirst)
-            lock.unlock();
-    }
-    if (emptyFirst)
-    {
-        Drain(port, side, reader);
-        lock.lock();
-    }
     EcIndexUse& use = port.use[index];
     ++use.unanswered;
     use.reaches_cycle = use.reaches_cycle || ReachesCycle(port, index, side);
     EcBufState& state = SideOf(port, side).rx_state[index];
     if (state != EcBufState::ReceivedEarly) // else an earlier try has been answered after all
         state = EcBufState::Sent;
+}
+
+// Comes before the send, because another thread may read the answer before the send returns.
+void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) noexcept
+{
+    // What is here already cannot be the answer to a frame not yet sent. The cycle reads its own handle up to
+    // its answer anyway, and passes over all that is not for a frame awaited now, so it empties the handle
+    // first only where a late answer with the same index could come in there and deceive it.
+    if (reader == EcReader::ProcessData)
+    {
+        port.rx_lock.LockSoon(); // as for the cycle's index
+        const std::scoped_lock lock(std::adopt_lock, port.rx_lock);
+        if (!ec_nic_may_be_answered_late(port.use[index]))
+            return NoteSent(port, index, side);
+    }
+    Drain(port, side, reader);
+    const std::scoped_lock lock(port.rx_lock);
+    NoteSent(port, index, side);
 }
 
 bool HasArrived(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides) noexcept
