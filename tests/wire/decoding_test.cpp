@@ -288,7 +288,11 @@ uint8_t Abandon(EcCommand command, uint16_t adp, uint16_t ado)
 {
     EcNicPort& port = ec_default_port;
     const std::optional<uint8_t> index = ec_nic_get_index(port);
-    EXPECT_TRUE(index);
+    if (!index)
+    {
+        ADD_FAILURE() << "no index for a frame";
+        return 0;
+    }
     uint16_t data = 0;
     EXPECT_TRUE(ec_dgram_setup(port.tx_buf[*index], command, *index, adp, ado, BytesOf(data)));
     EXPECT_TRUE(ec_nic_send(port, *index, EcSide::Primary));
