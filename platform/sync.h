@@ -12,7 +12,7 @@ namespace ravo::platform
 {
 
 // A re-entrant lock, for use with std::scoped_lock. Where the system allows, its holder inherits the
-// priority of a waiter, so the cycle is never held up by a preempted caller.
+// priority of a waiter, so the cycle is not held up for long by a preempted caller.
 class Mutex
 {
 public:

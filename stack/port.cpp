@@ -30,18 +30,25 @@ TimePoint RestsUntil(const EcIndexUse& use, bool fresh) noexcept
     return fresh ? std::max(rested, use.fresh_abandoned_at + kAvoidTime) : rested;
 }
 
-// Whether the twin of an answer that came just before the index was freed may yet reach the cycle's handle.
-bool MayBeTwinnedForCycle(const EcIndexUse& use, TimePoint now) noexcept
+// How much of the cycle's handles has been read, on each side that is open.
+TimePoint CycleReadUpTo(const EcNicPort& port) noexcept
 {
-    return now < use.freed_reaching_cycle_at + kTwinTime;
+    const auto readUpTo = [](const EcPortSide& side)
+    {
+        return side.handles[static_cast<size_t>(EcReader::ProcessData)].read_up_to.load(
+            std::memory_order_relaxed);
+    };
+    const TimePoint primary = readUpTo(port.side);
+    return port.red_state ? std::min(primary, readUpTo(*port.red_port)) : primary;
 }
 
-// The free index next in turn, abandoned ones last, and for the cycle also those whose twin it would have to
-// clear its handle of first. A doubled answer follows the first closely, so the index used just before is
-// the very last resort.
+// The free index next in turn, abandoned ones last, and for the cycle also those of which an earlier answer
+// may wait in its handle, which it would have to clear first. A doubled answer follows the first closely, so
+// the index used just before is the very last resort.
 std::optional<uint8_t> ChooseIndex(const EcNicPort& port, bool fresh = false, bool forCycle = false) noexcept
 {
     const TimePoint now = Clock::now();
+    const TimePoint cycleReadUpTo = forCycle ? CycleReadUpTo(port) : TimePoint();
     std::optional<uint8_t> best;
     for (size_t step = 1; step <= kFrameIndexes; ++step)
     {
@@ -49,7 +56,8 @@ std::optional<uint8_t> ChooseIndex(const EcNicPort& port, bool fresh = false, bo
         if (port.side.rx_state[index] != EcBufState::Empty || (best && index == port.last_index))
             continue;
         const EcIndexUse& use = port.use[index];
-        if (use.abandoned_at + kAvoidTime <= now && !(forCycle && MayBeTwinnedForCycle(use, now)))
+        if (use.abandoned_at + kAvoidTime <= now &&
+            !(forCycle && ec_nic_may_be_answered_late(use, cycleReadUpTo)))
             return index;
         if (!best || RestsUntil(port.use[index], fresh) < RestsUntil(port.use[*best], fresh))
             best = index;
@@ -139,6 +147,9 @@ bool OpenSide(EcPortSide& side, const char* ifname) noexcept
 {
     CloseSide(side);
     ec_nic_clear_buf_states(side.rx_state);
+    // Nothing that came in before a handle was opened is in it.
+    for (EcHandle& handle : side.handles)
+        handle.read_up_to.store(Clock::now(), std::memory_order_relaxed);
     if (std::all_of(side.handles.begin(), side.handles.end(),
                     [&](EcHandle& handle) { return handle.capture.Open(ifname); }))
     {
@@ -159,7 +170,17 @@ bool OpenPrimary(EcNicPort& port, const char* ifname) noexcept
     const std::scoped_lock lock(port.rx_lock);
     for (EcFrame& frame : port.tx_buf)
         ec_nic_init_header(frame);
-    port.use = {};
+    // A frame sent before the port was last closed may still come back, through the new handles too.
+    for (EcIndexUse& use : port.use)
+    {
+        EcIndexUse kept;
+        kept.abandoned_at = use.abandoned_at;
+        kept.freed_at = use.freed_at;
+        kept.fresh_abandoned_at = use.fresh_abandoned_at;
+        kept.abandoned_reaching_cycle_at = use.abandoned_reaching_cycle_at;
+        kept.freed_reaching_cycle_at = use.freed_reaching_cycle_at;
+        use = kept;
+    }
     port.last_index = 0;
     port.events.emplace();
     port.is_open.store(true, std::memory_order_release);
@@ -256,10 +277,10 @@ std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept
     return std::nullopt;
 }
 
-bool ec_nic_may_be_answered_late(const EcIndexUse& use) noexcept
+bool ec_nic_may_be_answered_late(const EcIndexUse& use, TimePoint readUpTo) noexcept
 {
-    const TimePoint now = Clock::now();
-    return now < use.abandoned_reaching_cycle_at + kAvoidTime || MayBeTwinnedForCycle(use, now);
+    return readUpTo < use.abandoned_reaching_cycle_at + kAvoidTime ||
+           readUpTo < use.freed_reaching_cycle_at + kTwinTime;
 }
 
 void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noexcept

@@ -5,8 +5,9 @@
 // Whichever thread reads a frame from the adapter files it under its index and wakes that index's waiter.
 //
 // Each adapter is opened twice: once for the services and once for the process data. Every handle sees every
-// frame, and each keeps only the answers to frames sent through it, so that the cycle never waits while a
-// service reads the adapter. No thread holds rx_lock across a system call.
+// frame that comes in, but for those that a capture filter keeps from the cycle's, and each keeps only the
+// answers to frames sent through it, so that the cycle never waits while a service reads the adapter. No
+// thread holds rx_lock across a system call.
 //
 // Opening and closing must not overlap with other calls. On a closed port everything fails at once.
 #pragma once
@@ -66,6 +67,9 @@ struct EcHandle
     bool left_unread = false;  // the last look stopped before the end, under read_lock
     std::atomic<bool> sent_since_look = false; // a frame went out through it after its last look
     std::atomic<bool> filtered = false;        // the system keeps from it what cannot answer the process data
+
+    // Every frame that came in before it has been read. Kept for the cycle's handle only, by the cycle.
+    std::atomic<platform::TimePoint> read_up_to{};
 };
 
 // One adapter and the answers that came in through it.
@@ -86,6 +90,7 @@ struct EcIndexUse
     uint32_t unanswered = 0;          // frames that were sent with it and may still come back
     platform::TimePoint abandoned_at; // when it was last freed with such a frame
     platform::TimePoint freed_at;     // when it was last freed at all
+    platform::TimePoint sent_at;      // no later than its last frame of the process data went out
     bool fresh = false;               // see ec_nic_get_index
     platform::TimePoint fresh_abandoned_at;
 
@@ -143,9 +148,11 @@ std::optional<uint8_t> ec_nic_get_index(EcNicPort& port, bool fresh = false) noe
 void ec_nic_reserve_indexes(EcNicPort& port, size_t count) noexcept;
 std::optional<uint8_t> ec_nic_get_reserved_index(EcNicPort& port) noexcept;
 
-// Whether an answer to an earlier frame with the index may yet come in through the cycle's handle: one that
-// went unanswered lately, or the twin of one that came just before the index was freed. Under rx_lock.
-bool ec_nic_may_be_answered_late(const EcIndexUse& use) noexcept;
+// Whether an answer to an earlier frame with the index may lie unread in the cycle's handle, or yet come in:
+// one that went unanswered, or the twin of one that came just before the index was freed, later than what
+// has been read of the handle rules out. What came in after the cycle last read its handle stays there until
+// it reads again, however long it pauses. Under rx_lock.
+bool ec_nic_may_be_answered_late(const EcIndexUse& use, platform::TimePoint readUpTo) noexcept;
 
 // EcBufState::Empty frees the index, which its owner does exactly once.
 void ec_nic_set_buf_state(EcNicPort& port, uint8_t index, EcBufState state) noexcept;

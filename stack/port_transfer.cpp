@@ -97,6 +97,7 @@ struct Reading
 {
     bool read = false;
     std::optional<uint8_t> filed;
+    TimePoint filed_sent_at; // of the frame that it answers
 };
 
 // Reads one packet, if one waits, and files or drops it. Only readers of the same handle wait for each other.
@@ -112,13 +113,16 @@ Reading ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
     const ConstBytes packet = handle.capture.Receive();
     if (packet.empty())
         return {};
+    Reading result;
+    result.read = true;
     if (!MayBeFor(port, reader, packet))
-        return {true, std::nullopt};
-    Reading result{true, std::nullopt};
+        return result;
     bool wake = false;
     {
         const std::scoped_lock lock(port.rx_lock);
         result.filed = File(port, side, reader, packet, wake);
+        if (result.filed)
+            result.filed_sent_at = port.use[*result.filed].sent_at;
     }
     if (wake)
         port.events->answered[*result.filed].Signal();
@@ -127,16 +131,24 @@ Reading ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
 
 // Reads on behind the awaited answer: a packet left in the capture library's own buffer would wake nobody.
 // Only the cycle waits on its own handle, so it stops at its answer and reads the rest at its next look.
-void Drain(EcNicPort& port, EcSide side, EcReader reader,
+// `lookedAt` lies before the first read.
+void Drain(EcNicPort& port, EcSide side, EcReader reader, TimePoint lookedAt,
            std::optional<uint8_t> awaited = std::nullopt) noexcept
 {
     const bool stopAtAnswer = reader == EcReader::ProcessData && awaited;
     bool leftUnread = true;
+    TimePoint readUpTo; // what came in before it has been read
     for (int packets = 0; packets < kMaxPacketsPerLook; ++packets)
     {
         const Reading reading = ReceivePacket(port, side, reader);
         if (!reading.read)
+        {
             leftUnread = false;
+            readUpTo = lookedAt;
+        }
+        // Whatever came in before the frame went out lies ahead of its answer.
+        else if (stopAtAnswer && reading.filed == awaited)
+            readUpTo = reading.filed_sent_at;
         if (!reading.read || (stopAtAnswer && reading.filed == awaited))
             break;
     }
@@ -146,6 +158,8 @@ void Drain(EcNicPort& port, EcSide side, EcReader reader,
         const std::scoped_lock reading(handle.read_lock);
         handle.left_unread = leftUnread;
         handle.sent_since_look.store(false, std::memory_order_relaxed);
+        if (reader == EcReader::ProcessData && handle.read_up_to.load(std::memory_order_relaxed) < readUpTo)
+            handle.read_up_to.store(readUpTo, std::memory_order_relaxed);
     }
 }
 
@@ -197,17 +211,26 @@ void NoteSent(EcNicPort& port, uint8_t index, EcSide side) noexcept
 // Comes before the send, because another thread may read the answer before the send returns.
 void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) noexcept
 {
-    // What is here already cannot be the answer to a frame not yet sent. The cycle reads its own handle up to
-    // its answer anyway, and passes over all that is not for a frame awaited now, so it empties the handle
-    // first only where a late answer with the same index could come in there and deceive it.
+    // What is here already cannot be the answer to a frame not yet sent, but can pass for it. The cycle reads
+    // its own handle up to its answer anyway, and passes over all that is not for a frame awaited now, so it
+    // empties the handle first only where an earlier answer with the same index may wait there.
     if (reader == EcReader::ProcessData)
     {
-        port.rx_lock.LockSoon(); // as for the cycle's index
-        const std::scoped_lock lock(std::adopt_lock, port.rx_lock);
-        if (!ec_nic_may_be_answered_late(port.use[index]))
-            return NoteSent(port, index, side);
+        const TimePoint now = Clock::now(); // before the send, and before the first read below
+        const TimePoint readUpTo =
+            HandleOf(SideOf(port, side), reader).read_up_to.load(std::memory_order_relaxed);
+        {
+            port.rx_lock.LockSoon(); // as for the cycle's index
+            const std::scoped_lock lock(std::adopt_lock, port.rx_lock);
+            EcIndexUse& use = port.use[index];
+            use.sent_at = now;
+            if (!ec_nic_may_be_answered_late(use, readUpTo))
+                return NoteSent(port, index, side);
+        }
+        Drain(port, side, reader, now);
     }
-    Drain(port, side, reader);
+    else
+        Drain(port, side, reader, TimePoint()); // which keeps no account of what it has read
     const std::scoped_lock lock(port.rx_lock);
     NoteSent(port, index, side);
 }
@@ -257,7 +280,7 @@ void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
         if (look)
         {
             for (const EcSide side : sides)
-                Drain(port, side, reader, index);
+                Drain(port, side, reader, now, index);
         }
         if (HasArrived(port, index, sides) || now >= deadline)
             return;

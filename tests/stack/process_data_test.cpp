@@ -295,7 +295,9 @@ TEST(ProcessData, ALostFrameChangesNothingAndIsReported)
 
 // The inputs differ in every cycle, so an answer that comes late, or twice, would show as an old value. The
 // services hold all but two indexes, so that the cycle must soon use one again. Some cycles follow each other
-// closely and some after a pause, as a cycle may or may not have to empty its handle.
+// closely and some after a pause, as a cycle may or may not have to empty its handle. Before each long pause
+// the answer to a round that was given up comes in after the next round, so that it waits in the cycle's
+// handle all through the pause.
 TEST(ProcessData, AnOldAnswerNeverPassesForThatOfALaterCycle)
 {
     using namespace std::chrono_literals;
@@ -320,6 +322,9 @@ TEST(ProcessData, AnOldAnswerNeverPassesForThatOfALaterCycle)
             platform::SleepFor(std::chrono::microseconds(cycle % 3 * 1'500));
         }
         net.segment.ClearFaults();
+        net.segment.Inject(sim::Delay(2'500us));
+        net.Cycle();
+        net.Cycle();
         platform::SleepFor(300ms);
     }
     for (const uint8_t index : held)

@@ -302,8 +302,9 @@ uint8_t Abandon(EcCommand command, uint16_t adp, uint16_t ado)
 
 bool MayBeAnsweredLate(uint8_t index)
 {
+    const EcHandle& cycles = ec_default_port.side.handles[static_cast<size_t>(EcReader::ProcessData)];
     const std::scoped_lock lock(ec_default_port.rx_lock);
-    return ec_nic_may_be_answered_late(ec_default_port.use[index]);
+    return ec_nic_may_be_answered_late(ec_default_port.use[index], cycles.read_up_to);
 }
 
 // The cycle empties its handle before a send only where a late answer could come in there, and the system
