@@ -1,6 +1,9 @@
 // Calls a function at a fixed rate on a thread of the highest priority. Periods that were missed are
-// dropped, never made up in a burst.
+// dropped, never made up in a burst. On Linux the thread stays on one processor, so that a companion (below)
+// can share its wake-ups, and is let go for a period whenever it wakes late.
 #pragma once
+
+#include "platform/clock.h"
 
 #include <chrono>
 #include <memory>
@@ -19,6 +22,27 @@ public:
 
     // When this returns, the callback is not running and will not run again. Not for the callback itself.
     void Stop() noexcept;
+
+private:
+    struct Native;
+    std::unique_ptr<Native> m_native;
+};
+
+// For a thread that must wake about once a period too: it sleeps until the running timer next wakes, on the
+// processor where that happens, and so runs once the timer's callback waits or is done. The system then
+// leaves its idle state once for both, which on a virtual machine is most of what waking a thread costs.
+// Where no timer runs, or its wake-ups cannot be shared, as on Windows, where the multimedia timer only sets
+// an event, it sleeps for the period.
+class TimerCompanion
+{
+public:
+    TimerCompanion() noexcept;
+    ~TimerCompanion(); // lets the thread go back to the processors that it had
+    TimerCompanion(const TimerCompanion&) = delete;
+    TimerCompanion& operator=(const TimerCompanion&) = delete;
+
+    // Only ever from the one thread that made it.
+    void Sleep(Duration period) noexcept;
 
 private:
     struct Native;

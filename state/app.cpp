@@ -2,6 +2,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/immortal.h"
+#include "platform/periodic_timer.h"
 #include "trace/dbg_log.h"
 
 namespace ravo
@@ -76,12 +77,16 @@ void CRavoSWEcatEngineApp::SyncSharedMemory() noexcept
 void CRavoSWEcatEngineApp::SharedMemoryThread() noexcept
 {
     platform::DebugTrace("SharedMemoryThread Run...\n");
+    platform::TimerCompanion withTheCycle;
     while (!m_shmThreadStop)
     {
-        const bool mirroring = HasMode(ENGINE_MODE_SHM_MIRROR);
-        if (mirroring)
-            SyncSharedMemory();
-        platform::SleepFor(mirroring ? kMirrorPeriod : kIdleMirrorPeriod);
+        if (!HasMode(ENGINE_MODE_SHM_MIRROR))
+        {
+            platform::SleepFor(kIdleMirrorPeriod);
+            continue;
+        }
+        SyncSharedMemory();
+        withTheCycle.Sleep(kMirrorPeriod);
     }
     platform::DebugTrace("SharedMemoryThread End...\n");
 }

@@ -4,9 +4,58 @@
 #include "platform/thread.h"
 
 #include <atomic>
+#include <pthread.h>
+#include <sched.h>
 
 namespace ravo::platform
 {
+namespace
+{
+
+// When and where the running timer wakes next, for its companions. The fields may come from two timers, in
+// tests: a companion then merely sleeps shorter than it might.
+struct Beat
+{
+    std::atomic<const void*> timer = nullptr;
+    std::atomic<int64_t> due{0};
+    std::atomic<int64_t> period{0};
+    std::atomic<int> processor{-1};
+};
+
+Beat g_beat;
+
+// Keeps the calling thread on one processor, or lets it go back to those that it had.
+class Affinity
+{
+public:
+    Affinity() noexcept = default;
+    Affinity(const Affinity&) = delete;
+    Affinity& operator=(const Affinity&) = delete;
+
+    // -1 lets it go.
+    void KeepOn(int processor) noexcept
+    {
+        if (processor == m_keptOn)
+            return;
+        if (m_keptOn < 0 && pthread_getaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed) != 0)
+            return;
+        if (processor >= CPU_SETSIZE || (processor >= 0 && !CPU_ISSET(processor, &m_allowed)))
+            processor = -1;
+
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        if (processor >= 0)
+            CPU_SET(processor, &only);
+        if (pthread_setaffinity_np(pthread_self(), sizeof only, processor >= 0 ? &only : &m_allowed) == 0)
+            m_keptOn = processor;
+    }
+
+private:
+    int m_keptOn = -1;
+    cpu_set_t m_allowed{};
+};
+
+} // namespace
 
 struct PeriodicTimer::Native
 {
@@ -14,18 +63,37 @@ struct PeriodicTimer::Native
     void (*callback)();
     std::atomic<bool> stopping = false;
     Thread thread{};
+    Affinity affinity{};
 
     // Deadlines lie on one grid, so lateness never adds up. A plain sleep is the cheapest way to wake on
     // time; its price is that stopping takes up to one period.
-    void Run() const
+    //
+    // The thread stays on the processor where it runs, so that a companion can share its wake-ups, and the
+    // scheduler has no other processor to look for. It is let go for a period when it wakes late, since a
+    // thread that outranks it may hold that processor; it then stays where it next runs.
+    void Run()
     {
         TimePoint due = Clock::now() + period;
-        for (SleepUntil(due); !stopping; SleepUntil(due))
+        for (Sleep(due); !stopping; Sleep(due))
         {
+            const bool late = Clock::now() - due > period / 4;
             callback();
             const auto missed = (Clock::now() - due) / period;
             due += (missed + 1) * period;
+            affinity.KeepOn(late ? -1 : sched_getcpu());
         }
+        affinity.KeepOn(-1);
+        const void* self = this;
+        g_beat.timer.compare_exchange_strong(self, nullptr);
+    }
+
+    void Sleep(TimePoint due)
+    {
+        g_beat.due.store(due.time_since_epoch().count(), std::memory_order_relaxed);
+        g_beat.period.store(period.count(), std::memory_order_relaxed);
+        g_beat.processor.store(sched_getcpu(), std::memory_order_relaxed);
+        g_beat.timer.store(this, std::memory_order_release);
+        SleepUntil(due);
     }
 };
 
@@ -55,6 +123,41 @@ void PeriodicTimer::Stop() noexcept
     m_native->stopping = true;
     m_native->thread.Join();
     m_native.reset();
+}
+
+struct TimerCompanion::Native
+{
+    Affinity affinity;
+};
+
+TimerCompanion::TimerCompanion() noexcept : m_native(new (std::nothrow) Native) {}
+
+TimerCompanion::~TimerCompanion()
+{
+    if (m_native)
+        m_native->affinity.KeepOn(-1);
+}
+
+void TimerCompanion::Sleep(Duration period) noexcept
+{
+    const TimePoint now = Clock::now();
+    TimePoint wake = now + period;
+    int processor = -1;
+    if (g_beat.timer.load(std::memory_order_acquire) != nullptr)
+    {
+        const Duration beat(g_beat.period.load(std::memory_order_relaxed));
+        TimePoint next(Duration(g_beat.due.load(std::memory_order_relaxed)));
+        if (beat > Duration::zero() && next <= now)
+            next += ((now - next) / beat + 1) * beat;
+        if (beat > Duration::zero() && next <= wake)
+        {
+            wake = next;
+            processor = g_beat.processor.load(std::memory_order_relaxed);
+        }
+    }
+    if (m_native)
+        m_native->affinity.KeepOn(processor);
+    SleepUntil(wake);
 }
 
 } // namespace ravo::platform

@@ -77,4 +77,17 @@ void PeriodicTimer::Stop() noexcept
     m_native.reset();
 }
 
+// The multimedia timer's ticks wake only the timer's own thread.
+struct TimerCompanion::Native
+{
+};
+
+TimerCompanion::TimerCompanion() noexcept = default;
+TimerCompanion::~TimerCompanion() = default;
+
+void TimerCompanion::Sleep(Duration period) noexcept
+{
+    SleepFor(period);
+}
+
 } // namespace ravo::platform

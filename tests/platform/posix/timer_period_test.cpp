@@ -1,7 +1,10 @@
 #include "platform/periodic_timer.h"
 #include "tests/support/virtual_time.h"
 
+#include <atomic>
 #include <gmock/gmock.h>
+#include <pthread.h>
+#include <sched.h>
 #include <vector>
 
 namespace ravo::test
@@ -50,6 +53,54 @@ TEST(TimerPeriod, DropsMissedPeriodsAndStaysOnItsGrid)
 {
     EXPECT_THAT(RunTimer({10us, 5300us, 10us, 1010us, 10us, 10us}),
                 testing::ElementsAre(0, 1000, 7000, 8000, 10'000, 11'000));
+}
+
+cpu_set_t Processors()
+{
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    pthread_getaffinity_np(pthread_self(), sizeof processors, &processors);
+    return processors;
+}
+
+// A companion wakes when the timer does, on the processor where the timer runs, and has its own processors
+// back once there is no timer to follow.
+TEST(TimerCompanion, WakesWithTheTimerOnItsProcessor)
+{
+    static std::vector<TimePoint> calls;
+    static std::atomic<int> timersProcessor{-1};
+    calls.clear();
+    const cpu_set_t own = Processors();
+    TimerCompanion companion;
+
+    PeriodicTimer timer;
+    ASSERT_TRUE(timer.Start(1ms,
+                            []
+                            {
+                                calls.push_back(VirtualNow());
+                                timersProcessor = sched_getcpu();
+                            }));
+    SleepFor(3500us);
+    for (int pass = 0; pass < 20; ++pass)
+    {
+        companion.Sleep(1ms);
+        const TimePoint woke = VirtualNow();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_LT(calls.back() - woke, 50us) << pass;
+        EXPECT_LT(woke - calls.back(), 50us) << pass;
+
+        const cpu_set_t kept = Processors();
+        EXPECT_EQ(CPU_COUNT(&kept), 1) << pass;
+        EXPECT_TRUE(CPU_ISSET(timersProcessor, &kept)) << pass;
+        EXPECT_EQ(sched_getcpu(), timersProcessor) << pass;
+    }
+    timer.Stop();
+
+    const TimePoint before = VirtualNow();
+    companion.Sleep(1ms);
+    EXPECT_GE(VirtualNow() - before, 1ms);
+    cpu_set_t again = Processors();
+    EXPECT_TRUE(CPU_EQUAL(&again, &own));
 }
 
 } // namespace
