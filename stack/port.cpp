@@ -170,16 +170,12 @@ bool OpenPrimary(EcNicPort& port, const char* ifname) noexcept
     const std::scoped_lock lock(port.rx_lock);
     for (EcFrame& frame : port.tx_buf)
         ec_nic_init_header(frame);
-    // A frame sent before the port was last closed may still come back, through the new handles too.
-    for (EcIndexUse& use : port.use)
+    // A frame sent before the port was last closed may still come back, through the new handles too. So what
+    // is known of the indexes' answers is kept, and an index that was still held counts as given up now.
+    for (uint8_t index = 0; index < kFrameIndexes; ++index)
     {
-        EcIndexUse kept;
-        kept.abandoned_at = use.abandoned_at;
-        kept.freed_at = use.freed_at;
-        kept.fresh_abandoned_at = use.fresh_abandoned_at;
-        kept.abandoned_reaching_cycle_at = use.abandoned_reaching_cycle_at;
-        kept.freed_reaching_cycle_at = use.freed_reaching_cycle_at;
-        use = kept;
+        Release(port, index);
+        port.use[index].blocked = false;
     }
     port.last_index = 0;
     port.events.emplace();

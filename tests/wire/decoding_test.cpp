@@ -300,11 +300,11 @@ uint8_t Abandon(EcCommand command, uint16_t adp, uint16_t ado)
     return *index;
 }
 
-bool MayBeAnsweredLate(uint8_t index)
+// When a frame whose answer the cycle's handle takes in last went unanswered with the index.
+platform::TimePoint AbandonedReachingCycleAt(uint8_t index)
 {
-    const EcHandle& cycles = ec_default_port.side.handles[static_cast<size_t>(EcReader::ProcessData)];
     const std::scoped_lock lock(ec_default_port.rx_lock);
-    return ec_nic_may_be_answered_late(ec_default_port.use[index], cycles.read_up_to);
+    return ec_default_port.use[index].abandoned_reaching_cycle_at;
 }
 
 // The cycle empties its handle before a send only where a late answer could come in there, and the system
@@ -313,12 +313,18 @@ TEST(Wire, OnlyALateAnswerThatCanReachTheCyclesHandleIsWatchedFor)
 {
     ASSERT_TRUE(ec_init(kAdapter));
     ASSERT_NO_FATAL_FAILURE(BringUp());
-    ASSERT_TRUE(ec_default_port.side.handles[static_cast<size_t>(EcReader::ProcessData)].filtered);
+    const EcHandle& cycles = ec_default_port.side.handles[static_cast<size_t>(EcReader::ProcessData)];
+    ASSERT_TRUE(cycles.filtered);
 
+    const platform::TimePoint before = platform::Clock::now();
     const uint8_t status = Abandon(EcCommand::Fprd, ec_slave_table[1].station_address, kRegAlStatus);
     const uint8_t inputs = Abandon(EcCommand::Lrd, LogicalAdp(0), LogicalAdo(0));
-    EXPECT_FALSE(MayBeAnsweredLate(status));
-    EXPECT_TRUE(MayBeAnsweredLate(inputs));
+    EXPECT_LT(AbandonedReachingCycleAt(status), before);
+    EXPECT_GE(AbandonedReachingCycleAt(inputs), before);
+    {
+        const std::scoped_lock lock(ec_default_port.rx_lock);
+        EXPECT_TRUE(ec_nic_may_be_answered_late(ec_default_port.use[inputs], cycles.read_up_to));
+    }
     ec_shutdown();
 }
 
