@@ -166,6 +166,11 @@ void StopCycle() noexcept
     MotionLock().Reserve(platform::TimePoint::max()); // nobody is due any more
 }
 
+void FreeStuckCycle() noexcept
+{
+    g_hPdoTimer->LetGoIfStuck();
+}
+
 bool IsCycleStarted() noexcept
 {
     return g_started;

@@ -17,6 +17,8 @@ inline std::atomic<uint32_t> g_cycleCount = 0;
 bool StartCycle() noexcept;
 void StopCycle() noexcept;
 bool IsCycleStarted() noexcept;
+// Under the engine lock: lets the cycle's thread go to another processor when it has not run for a while.
+void FreeStuckCycle() noexcept;
 
 // One cycle.
 void Timer_PDO_CommHandler() noexcept;

@@ -153,6 +153,7 @@ void WatchOnce()
     const std::unique_lock engine(EngineLock(), std::try_to_lock);
     if (!engine)
         return;
+    FreeStuckCycle();
     CheckSlaves(time);
     PublishStates();
 }

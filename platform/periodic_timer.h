@@ -23,6 +23,11 @@ public:
     // When this returns, the callback is not running and will not run again. Not for the callback itself.
     void Stop() noexcept;
 
+    // Lets the thread go to any processor that it may use when it has not woken for many periods, as when a
+    // thread that outranks it holds its processor without a break. From another thread, never at the same
+    // time as Start or Stop.
+    void LetGoIfStuck() noexcept;
+
 private:
     struct Native;
     std::unique_ptr<Native> m_native;
@@ -43,6 +48,7 @@ public:
 
     // Only ever from the one thread that made it.
     void Sleep(Duration period) noexcept;
+    void LetGo() noexcept; // from the timer's processor, until the next Sleep
 
 private:
     struct Native;

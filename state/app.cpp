@@ -82,6 +82,7 @@ void CRavoSWEcatEngineApp::SharedMemoryThread() noexcept
     {
         if (!HasMode(ENGINE_MODE_SHM_MIRROR))
         {
+            withTheCycle.LetGo();
             platform::SleepFor(kIdleMirrorPeriod);
             continue;
         }

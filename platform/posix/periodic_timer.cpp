@@ -1,11 +1,15 @@
 #include "platform/periodic_timer.h"
 
 #include "platform/clock.h"
+#include "platform/immortal.h"
+#include "platform/sync.h"
 #include "platform/thread.h"
 
 #include <atomic>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace ravo::platform
 {
@@ -24,6 +28,26 @@ struct Beat
 
 Beat g_beat;
 
+// The companion's thread, which the timer takes along when it moves: kept on a processor that is held, the
+// companion could not run to follow by itself.
+struct CompanionThread
+{
+    Mutex lock;
+    pid_t id = 0;
+};
+
+Immortal<CompanionThread> g_companion;
+
+void MoveCompanion(int processor) noexcept
+{
+    cpu_set_t only;
+    CPU_ZERO(&only);
+    CPU_SET(processor, &only);
+    const std::scoped_lock lock(g_companion->lock);
+    if (g_companion->id != 0)
+        sched_setaffinity(g_companion->id, sizeof only, &only);
+}
+
 // Keeps the calling thread on one processor, or lets it go back to those that it had.
 class Affinity
 {
@@ -32,12 +56,18 @@ public:
     Affinity(const Affinity&) = delete;
     Affinity& operator=(const Affinity&) = delete;
 
+    // On the thread, before anything keeps it anywhere.
+    void Remember() noexcept
+    {
+        m_known = pthread_getaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed) == 0;
+    }
+
+    const cpu_set_t& Allowed() const noexcept { return m_allowed; }
+
     // -1 lets it go.
     void KeepOn(int processor) noexcept
     {
-        if (processor == m_keptOn)
-            return;
-        if (m_keptOn < 0 && pthread_getaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed) != 0)
+        if (processor == m_keptOn || !m_known)
             return;
         if (processor >= CPU_SETSIZE || (processor >= 0 && !CPU_ISSET(processor, &m_allowed)))
             processor = -1;
@@ -51,6 +81,7 @@ public:
     }
 
 private:
+    bool m_known = false;
     int m_keptOn = -1;
     cpu_set_t m_allowed{};
 };
@@ -64,19 +95,29 @@ struct PeriodicTimer::Native
     std::atomic<bool> stopping = false;
     Thread thread{};
     Affinity affinity{};
+    int announced = -1; // the processor last told to the companions
+
+    // For LetGoIfStuck, which another thread calls: set before the first sleep.
+    pthread_t running{};
+    std::atomic<int64_t> woke{0};
 
     // Deadlines lie on one grid, so lateness never adds up. A plain sleep is the cheapest way to wake on
     // time; its price is that stopping takes up to one period.
     //
     // The thread stays on the processor where it runs, so that a companion can share its wake-ups, and the
-    // scheduler has no other processor to look for. It is let go for a period when it wakes late, since a
-    // thread that outranks it may hold that processor; it then stays where it next runs.
+    // system has no other to look for. It is let go for a period when it wakes late, as when a thread that
+    // outranks it holds that processor for a while, and then stays where it next runs.
     void Run()
     {
+        running = pthread_self();
+        affinity.Remember();
         TimePoint due = Clock::now() + period;
+        woke.store(due.time_since_epoch().count(), std::memory_order_release);
         for (Sleep(due); !stopping; Sleep(due))
         {
-            const bool late = Clock::now() - due > period / 4;
+            const TimePoint now = Clock::now();
+            woke.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+            const bool late = now - due > period / 4;
             callback();
             const auto missed = (Clock::now() - due) / period;
             due += (missed + 1) * period;
@@ -89,9 +130,13 @@ struct PeriodicTimer::Native
 
     void Sleep(TimePoint due)
     {
+        const int processor = sched_getcpu();
+        if (processor != announced && processor >= 0)
+            MoveCompanion(processor);
+        announced = processor;
         g_beat.due.store(due.time_since_epoch().count(), std::memory_order_relaxed);
         g_beat.period.store(period.count(), std::memory_order_relaxed);
-        g_beat.processor.store(sched_getcpu(), std::memory_order_relaxed);
+        g_beat.processor.store(processor, std::memory_order_relaxed);
         g_beat.timer.store(this, std::memory_order_release);
         SleepUntil(due);
     }
@@ -116,6 +161,19 @@ bool PeriodicTimer::Start(std::chrono::milliseconds period, void (*callback)()) 
     return true;
 }
 
+void PeriodicTimer::LetGoIfStuck() noexcept
+{
+    constexpr int kStuckPeriods = 20;
+    if (!m_native)
+        return;
+    const int64_t nanos = m_native->woke.load(std::memory_order_acquire); // after `running` and the affinity
+    if (nanos != 0 && Clock::now() - TimePoint(Duration(nanos)) > kStuckPeriods * m_native->period)
+    {
+        const cpu_set_t& allowed = m_native->affinity.Allowed();
+        pthread_setaffinity_np(m_native->running, sizeof allowed, &allowed);
+    }
+}
+
 void PeriodicTimer::Stop() noexcept
 {
     if (!m_native)
@@ -130,9 +188,26 @@ struct TimerCompanion::Native
     Affinity affinity;
 };
 
-TimerCompanion::TimerCompanion() noexcept : m_native(new (std::nothrow) Native) {}
+TimerCompanion::TimerCompanion() noexcept : m_native(new (std::nothrow) Native)
+{
+    if (!m_native)
+        return;
+    m_native->affinity.Remember();
+    const std::scoped_lock lock(g_companion->lock);
+    g_companion->id = gettid();
+}
 
 TimerCompanion::~TimerCompanion()
+{
+    {
+        const std::scoped_lock lock(g_companion->lock);
+        if (g_companion->id == gettid())
+            g_companion->id = 0;
+    }
+    LetGo();
+}
+
+void TimerCompanion::LetGo() noexcept
 {
     if (m_native)
         m_native->affinity.KeepOn(-1);

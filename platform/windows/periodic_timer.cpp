@@ -77,6 +77,9 @@ void PeriodicTimer::Stop() noexcept
     m_native.reset();
 }
 
+// The thread is kept on no processor.
+void PeriodicTimer::LetGoIfStuck() noexcept {}
+
 // The multimedia timer's ticks wake only the timer's own thread.
 struct TimerCompanion::Native
 {
@@ -89,5 +92,7 @@ void TimerCompanion::Sleep(Duration period) noexcept
 {
     SleepFor(period);
 }
+
+void TimerCompanion::LetGo() noexcept {}
 
 } // namespace ravo::platform

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <gmock/gmock.h>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <vector>
@@ -63,44 +64,78 @@ cpu_set_t Processors()
     return processors;
 }
 
-// A companion wakes when the timer does, on the processor where the timer runs, and has its own processors
-// back once there is no timer to follow.
+// A companion wakes when the timer does, on the timer's processor, and has its own processors back once
+// there is no timer to follow.
 TEST(TimerCompanion, WakesWithTheTimerOnItsProcessor)
 {
-    static std::vector<TimePoint> calls;
-    static std::atomic<int> timersProcessor{-1};
-    calls.clear();
+    static std::mutex lock;
+    static TimePoint lastCall;
+    static cpu_set_t timersProcessors;
+    const auto timer = [](auto read)
+    {
+        const std::scoped_lock hold(lock);
+        return read();
+    };
     const cpu_set_t own = Processors();
     TimerCompanion companion;
 
-    PeriodicTimer timer;
-    ASSERT_TRUE(timer.Start(1ms,
-                            []
-                            {
-                                calls.push_back(VirtualNow());
-                                timersProcessor = sched_getcpu();
-                            }));
+    PeriodicTimer periodic;
+    ASSERT_TRUE(periodic.Start(1ms,
+                               []
+                               {
+                                   const std::scoped_lock hold(lock);
+                                   lastCall = VirtualNow();
+                                   timersProcessors = Processors();
+                               }));
     SleepFor(3500us);
     for (int pass = 0; pass < 20; ++pass)
     {
         companion.Sleep(1ms);
         const TimePoint woke = VirtualNow();
-        ASSERT_FALSE(calls.empty());
-        EXPECT_LT(calls.back() - woke, 50us) << pass;
-        EXPECT_LT(woke - calls.back(), 50us) << pass;
+        const TimePoint called = timer([] { return lastCall; });
+        EXPECT_LT(called - woke, 50us) << pass;
+        EXPECT_LT(woke - called, 50us) << pass;
 
         const cpu_set_t kept = Processors();
+        const cpu_set_t timers = timer([] { return timersProcessors; });
         EXPECT_EQ(CPU_COUNT(&kept), 1) << pass;
-        EXPECT_TRUE(CPU_ISSET(timersProcessor, &kept)) << pass;
-        EXPECT_EQ(sched_getcpu(), timersProcessor) << pass;
+        EXPECT_TRUE(CPU_EQUAL(&kept, &timers)) << pass;
+        EXPECT_TRUE(CPU_ISSET(sched_getcpu(), &kept)) << pass;
     }
-    timer.Stop();
+    periodic.Stop();
 
     const TimePoint before = VirtualNow();
     companion.Sleep(1ms);
     EXPECT_GE(VirtualNow() - before, 1ms);
     cpu_set_t again = Processors();
     EXPECT_TRUE(CPU_EQUAL(&again, &own));
+}
+
+// A timer that has not woken for a long while is let go from its processor, by a thread that can still run.
+TEST(TimerPeriod, IsLetGoFromItsProcessorWhenStuck)
+{
+    static std::atomic<int> calls{0};
+    static std::atomic<int> processorsAfterHold{0};
+    PeriodicTimer timer;
+    ASSERT_TRUE(timer.Start(1ms,
+                            []
+                            {
+                                if (++calls == 3)
+                                {
+                                    SleepFor(30ms); // as if held
+                                    const cpu_set_t processors = Processors();
+                                    processorsAfterHold = CPU_COUNT(&processors);
+                                }
+                            }));
+    SleepFor(5ms);
+    const cpu_set_t processors = Processors();
+    ASSERT_GT(CPU_COUNT(&processors), 1) << "a machine with one processor shows nothing";
+    timer.LetGoIfStuck(); // not yet stuck
+    SleepFor(25ms);
+    timer.LetGoIfStuck();
+    SleepFor(10ms);
+    timer.Stop();
+    EXPECT_EQ(processorsAfterHold, CPU_COUNT(&processors));
 }
 
 } // namespace
