@@ -116,7 +116,7 @@ struct PeriodicTimer::Native
         for (Sleep(due); !stopping; Sleep(due))
         {
             const TimePoint now = Clock::now();
-            woke.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+            woke.store(now.time_since_epoch().count(), std::memory_order_release);
             const bool late = now - due > period / 4;
             callback();
             const auto missed = (Clock::now() - due) / period;
@@ -166,7 +166,8 @@ void PeriodicTimer::LetGoIfStuck() noexcept
     constexpr int kStuckPeriods = 20;
     if (!m_native)
         return;
-    const int64_t nanos = m_native->woke.load(std::memory_order_acquire); // after `running` and the affinity
+    // Once it is not 0, `running` and the affinity are set.
+    const int64_t nanos = m_native->woke.load(std::memory_order_acquire);
     if (nanos != 0 && Clock::now() - TimePoint(Duration(nanos)) > kStuckPeriods * m_native->period)
     {
         const cpu_set_t& allowed = m_native->affinity.Allowed();
