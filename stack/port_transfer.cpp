@@ -145,12 +145,13 @@ void Drain(EcNicPort& port, EcSide side, EcReader reader, TimePoint lookedAt,
         {
             leftUnread = false;
             readUpTo = lookedAt;
-        }
-        // Whatever came in before the frame went out lies ahead of its answer.
-        else if (stopAtAnswer && reading.filed == awaited)
-            readUpTo = reading.filed_sent_at;
-        if (!reading.read || (stopAtAnswer && reading.filed == awaited))
             break;
+        }
+        if (stopAtAnswer && reading.filed == awaited)
+        {
+            readUpTo = reading.filed_sent_at; // whatever came in before the frame went out lies ahead of it
+            break;
+        }
     }
     if (side == EcSide::Primary || port.red_port != nullptr)
     {

@@ -38,11 +38,17 @@ struct CompanionThread
 
 Immortal<CompanionThread> g_companion;
 
-void MoveCompanion(int processor) noexcept
+cpu_set_t Only(int processor) noexcept
 {
     cpu_set_t only;
     CPU_ZERO(&only);
     CPU_SET(processor, &only);
+    return only;
+}
+
+void MoveCompanion(int processor) noexcept
+{
+    const cpu_set_t only = Only(processor);
     const std::scoped_lock lock(g_companion->lock);
     if (g_companion->id != 0)
         sched_setaffinity(g_companion->id, sizeof only, &only);
@@ -71,12 +77,8 @@ public:
             return;
         if (processor >= CPU_SETSIZE || (processor >= 0 && !CPU_ISSET(processor, &m_allowed)))
             processor = -1;
-
-        cpu_set_t only;
-        CPU_ZERO(&only);
-        if (processor >= 0)
-            CPU_SET(processor, &only);
-        if (pthread_setaffinity_np(pthread_self(), sizeof only, processor >= 0 ? &only : &m_allowed) == 0)
+        const cpu_set_t kept = processor >= 0 ? Only(processor) : m_allowed;
+        if (pthread_setaffinity_np(pthread_self(), sizeof kept, &kept) == 0)
             m_keptOn = processor;
     }
 
@@ -113,7 +115,7 @@ struct PeriodicTimer::Native
         affinity.Remember();
         TimePoint due = Clock::now() + period;
         woke.store(due.time_since_epoch().count(), std::memory_order_release);
-        for (Sleep(due); !stopping; Sleep(due))
+        for (Sleep(due, sched_getcpu()); !stopping;)
         {
             const TimePoint now = Clock::now();
             woke.store(now.time_since_epoch().count(), std::memory_order_release);
@@ -121,16 +123,18 @@ struct PeriodicTimer::Native
             callback();
             const auto missed = (Clock::now() - due) / period;
             due += (missed + 1) * period;
-            affinity.KeepOn(late ? -1 : sched_getcpu());
+            const int processor = sched_getcpu();
+            affinity.KeepOn(late ? -1 : processor);
+            Sleep(due, processor);
         }
         affinity.KeepOn(-1);
         const void* self = this;
         g_beat.timer.compare_exchange_strong(self, nullptr);
     }
 
-    void Sleep(TimePoint due)
+    // `processor` is where the thread runs.
+    void Sleep(TimePoint due, int processor)
     {
-        const int processor = sched_getcpu();
         if (processor != announced && processor >= 0)
             MoveCompanion(processor);
         announced = processor;
@@ -219,13 +223,14 @@ void TimerCompanion::Sleep(Duration period) noexcept
     const TimePoint now = Clock::now();
     TimePoint wake = now + period;
     int processor = -1;
-    if (g_beat.timer.load(std::memory_order_acquire) != nullptr)
+    const bool timed = g_beat.timer.load(std::memory_order_acquire) != nullptr;
+    const Duration beat(g_beat.period.load(std::memory_order_relaxed));
+    if (timed && beat > Duration::zero())
     {
-        const Duration beat(g_beat.period.load(std::memory_order_relaxed));
         TimePoint next(Duration(g_beat.due.load(std::memory_order_relaxed)));
-        if (beat > Duration::zero() && next <= now)
+        if (next <= now)
             next += ((now - next) / beat + 1) * beat;
-        if (beat > Duration::zero() && next <= wake)
+        if (next <= wake)
         {
             wake = next;
             processor = g_beat.processor.load(std::memory_order_relaxed);
