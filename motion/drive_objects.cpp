@@ -317,10 +317,7 @@ Result<TouchProbe> AxisPdo_GetTouchProbe(int32_t net, uint32_t axis) noexcept
     if (entry == nullptr)
         return Failure{RAVO_ERR_NO_DRIVE};
     const DriveView drive(net, *entry);
-    TouchProbe probe{drive.Read<uint16_t>(kTxProbeStatus), 0};
-    if (drive.Has(kTxProbePosition))
-        probe.position = drive.NearActual(drive.Read<int32_t>(kTxProbePosition)) + entry->nActOffset;
-    return probe;
+    return TouchProbe{drive.Read<uint16_t>(kTxProbeStatus), drive.Has(kTxProbePosition) ? drive.ProbePosition() : 0};
 }
 
 } // namespace ravo

@@ -103,11 +103,16 @@ Result<int64_t> AxisPdo_ExtendedPosition(int32_t net, uint32_t axis) noexcept
 
 Result<int64_t> AxisPdo_GetActualPosition(int32_t net, uint32_t axis, bool raw) noexcept
 {
-    const auto extended = AxisPdo_ExtendedPosition(net, axis);
-    if (!extended)
-        return extended;
-    const int64_t counts = *extended + AxisPdoTable[axis].nActOffset;
-    return raw ? counts : Inverse(AxisPdoTable[axis], counts);
+    AxisPdoEntry* entry = AxisPdo_Find(net, axis);
+    if (entry == nullptr)
+        return Failure{RAVO_ERR_NO_DRIVE};
+    const DriveView drive(net, *entry);
+    return raw ? drive.OffsetActual() : AxisPdo_ActualPositionOf(drive);
+}
+
+int64_t AxisPdo_ActualPositionOf(const DriveView& drive) noexcept
+{
+    return Inverse(drive.Entry(), drive.OffsetActual());
 }
 
 Result<double> AxisPdo_GetActualPositionUser(int32_t net, uint32_t axis, bool raw) noexcept

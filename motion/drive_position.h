@@ -17,6 +17,8 @@
 namespace ravo
 {
 
+class DriveView;
+
 // Drops the fraction toward zero. A value a hair short of a whole count is that count: 1.001 * 1000 comes out
 // as 1000.9999999999999, and the axis must not end one count off. Saturates far beyond any position.
 inline int64_t ToCounts(double counts) noexcept
@@ -45,6 +47,8 @@ void AxisPdo_UpdateActualPosition(int32_t net, uint32_t axis) noexcept;
 // `raw` skips the compensation.
 Result<int64_t> AxisPdo_ExtendedPosition(int32_t net, uint32_t axis) noexcept;
 Result<int64_t> AxisPdo_GetActualPosition(int32_t net, uint32_t axis, bool raw = false) noexcept;
+// Of a drive that is known to be bound.
+int64_t AxisPdo_ActualPositionOf(const DriveView& drive) noexcept;
 Result<double> AxisPdo_GetActualPositionUser(int32_t net, uint32_t axis, bool raw = false) noexcept;
 
 // The drive command.

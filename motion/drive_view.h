@@ -66,7 +66,16 @@ public:
             (word >> bits.firstGeneral << 4 & RAVO_INPUT_GENERAL) | input(bits.aux, RAVO_INPUT_AUX));
     }
 
+    const AxisPdoEntry& Entry() const noexcept { return m_entry; }
+
     int64_t ExtendedActual() const noexcept { return Widen(m_entry.nActualWraps, m_entry.nRawActual); }
+    // Before any compensation.
+    int64_t OffsetActual() const noexcept { return ExtendedActual() + m_entry.nActOffset; }
+    // Counted like the offset actual position. The object must be mapped.
+    int64_t ProbePosition() const noexcept
+    {
+        return NearActual(Read<int32_t>(kTxProbePosition)) + m_entry.nActOffset;
+    }
     int64_t DriveCommand() const noexcept
     {
         return Widen(m_entry.nTargetWraps, Read<int32_t>(kRxTargetPosition));

@@ -24,12 +24,11 @@ uint8_t LayoutOf(const DriveView& drive)
     return drive.Has(kTxTorque) ? RAVO_LAYOUT_TORQUE : RAVO_LAYOUT_BASIC;
 }
 
-uint16_t LayoutWord(const DriveView& drive)
+uint16_t LayoutWord(uint8_t layout, const DriveView& drive)
 {
     constexpr unsigned kProbeBits = 0x7; // of each of the two probes
     const auto probes = drive.Read<uint16_t>(kTxProbeStatus);
-    return static_cast<uint16_t>(LayoutOf(drive) | (probes & kProbeBits) << 8 |
-                                 (probes >> 8 & kProbeBits) << 11);
+    return static_cast<uint16_t>(layout | (probes & kProbeBits) << 8 | (probes >> 8 & kProbeBits) << 11);
 }
 
 uint16_t WithBits(uint16_t word, uint16_t mask, bool on)
@@ -104,22 +103,19 @@ uint16_t AxisPdo_FillStatus(int32_t net, uint32_t axis, Bytes block) noexcept
     const auto position = [&](int64_t counts)
     { return static_cast<int32_t>(ring ? ecmAx_RingPos(net, axis, counts) : counts); };
 
-    image::Store<uint16_t>(block, RAVO_STATUS_LAYOUT, LayoutWord(drive));
+    const uint8_t layout = LayoutOf(drive);
+    image::Store<uint16_t>(block, RAVO_STATUS_LAYOUT, LayoutWord(layout, drive));
     image::Store<uint16_t>(block, RAVO_STATUS_INPUTS, InputWord(net, axis, drive));
     image::Store<int32_t>(block, RAVO_STATUS_COMMAND_POSITION,
                           position(ToCounts(st.fCmdPos, entry.fPosScale)));
-    image::Store<int32_t>(block, RAVO_STATUS_ACTUAL_POSITION,
-                          position(AxisPdo_GetActualPosition(net, axis).value_or(0)));
+    image::Store<int32_t>(block, RAVO_STATUS_ACTUAL_POSITION, position(AxisPdo_ActualPositionOf(drive)));
     image::Store<int32_t>(block, RAVO_STATUS_COMMAND_VELOCITY,
                           Saturated(ToCounts(st.fCmdVel, entry.fVelScale)));
     image::Store<int32_t>(block, RAVO_STATUS_ACTUAL_VELOCITY, drive.Read<int32_t>(kTxVelocity));
-
-    const uint8_t layout = LayoutOf(drive);
     if (layout != RAVO_LAYOUT_BASIC)
         image::Store<int16_t>(block, RAVO_STATUS_TORQUE, drive.Read<int16_t>(kTxTorque));
     if (layout == RAVO_LAYOUT_PROBE)
-        image::Store<int32_t>(block, RAVO_STATUS_PROBE_POSITION,
-                              static_cast<int32_t>(AxisPdo_GetTouchProbe(net, axis).value_or({}).position));
+        image::Store<int32_t>(block, RAVO_STATUS_PROBE_POSITION, static_cast<int32_t>(drive.ProbePosition()));
 
     image::Store<uint32_t>(block, RAVO_STATUS_STATE, StateAndFlags(net, st, drive));
     return kBlockSize[layout];
