@@ -183,7 +183,13 @@ Result<int8_t> AxisPdo_ReadModeObject(int32_t net, uint32_t axis) noexcept
 
 int32_t AxisPdo_WriteTargetPosition(int32_t net, uint32_t axis, int32_t counts) noexcept
 {
-    const int32_t error = WriteObject(net, axis, kRxTargetPosition, counts);
+    AxisPdoEntry* entry = AxisPdo_Find(net, axis);
+    return entry != nullptr ? AxisPdo_WriteTargetPositionOf(DriveView(net, *entry), counts) : RAVO_ERR_NO_DRIVE;
+}
+
+int32_t AxisPdo_WriteTargetPositionOf(const DriveView& drive, int32_t counts) noexcept
+{
+    const int32_t error = drive.Write(kRxTargetPosition, counts);
     if (g_TargetTraceOn && error == RAVO_OK)
     {
         if (g_TargetTraceIdx >= g_TargetTrace.size())

@@ -14,6 +14,8 @@
 namespace ravo
 {
 
+class DriveView;
+
 // Call before a command writes any drive object. The first time it takes the slave's outputs from the mirror
 // and initialises them: servo off, the command on the actual position. Until then the cycle writes none of
 // them. Starts, gearing and a change of mode call it themselves.
@@ -43,6 +45,7 @@ Result<uint8_t> AxisPdo_GetMode(int32_t net, uint32_t axis) noexcept;
 
 int32_t AxisPdo_WriteModeObject(int32_t net, uint32_t axis, int8_t mode) noexcept;
 int32_t AxisPdo_WriteTargetPosition(int32_t net, uint32_t axis, int32_t counts) noexcept;
+int32_t AxisPdo_WriteTargetPositionOf(const DriveView& drive, int32_t counts) noexcept; // of a bound drive
 Result<int8_t> AxisPdo_ReadModeObject(int32_t net, uint32_t axis) noexcept;
 Result<int32_t> AxisPdo_ReadTargetPosition(int32_t net, uint32_t axis) noexcept;
 

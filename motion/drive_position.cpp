@@ -63,6 +63,15 @@ Result<double> InUserUnits(const Result<int64_t>& counts, uint32_t axis)
     return ToUser(static_cast<double>(*counts), AxisPdoTable[axis].fPosScale);
 }
 
+// Of a bound drive.
+int32_t SetTargetWide(int32_t net, AxisPdoEntry& entry, int64_t counts)
+{
+    const int64_t wide = counts + entry.nOriginOffset;
+    const auto target = static_cast<int32_t>(wide);
+    entry.nTargetWraps = static_cast<int32_t>((wide - target) >> 32);
+    return AxisPdo_WriteTargetPositionOf(DriveView(net, entry), target);
+}
+
 // Puts both the target and the axis's command position on a place as the drive counts it.
 int32_t SyncCommand(int32_t net, uint32_t axis, int64_t place)
 {
@@ -130,12 +139,7 @@ Result<int64_t> AxisPdo_GetCommandPosition(int32_t net, uint32_t axis) noexcept
 int32_t AxisPdo_SetTargetPositionWide(int32_t net, uint32_t axis, int64_t counts) noexcept
 {
     AxisPdoEntry* entry = AxisPdo_Find(net, axis);
-    if (entry == nullptr)
-        return RAVO_ERR_NO_DRIVE;
-    const int64_t wide = counts + entry->nOriginOffset;
-    const auto target = static_cast<int32_t>(wide);
-    entry->nTargetWraps = static_cast<int32_t>((wide - target) >> 32);
-    return AxisPdo_WriteTargetPosition(net, axis, target);
+    return entry != nullptr ? SetTargetWide(net, *entry, counts) : RAVO_ERR_NO_DRIVE;
 }
 
 Result<int64_t> AxisPdo_GetCommandPositionComp(int32_t net, uint32_t axis) noexcept
@@ -153,10 +157,10 @@ Result<double> AxisPdo_GetCommandPositionUser(int32_t net, uint32_t axis) noexce
 
 int32_t AxisPdo_SetCommandPosition(int32_t net, uint32_t axis, int64_t counts) noexcept
 {
-    const AxisPdoEntry* entry = AxisPdo_Find(net, axis);
+    AxisPdoEntry* entry = AxisPdo_Find(net, axis);
     if (entry == nullptr)
         return RAVO_ERR_NO_DRIVE;
-    return AxisPdo_SetTargetPositionWide(net, axis, Forward(*entry, counts) - entry->nCmdOffset);
+    return SetTargetWide(net, *entry, Forward(*entry, counts) - entry->nCmdOffset);
 }
 
 int32_t AxisPdo_SetCommandPositionUser(int32_t net, uint32_t axis, double user) noexcept
