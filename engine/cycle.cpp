@@ -86,6 +86,10 @@ void TakeOutputs(const NetBlock& block, platform::TimePoint wokeAt)
         MotionLock().Reserve(wokeAt + kCyclePeriod - kMotionLockLead);
     }
 
+    // The bytes of slaves that follow one another are copied at once.
+    size_t runStart = 0;
+    size_t runEnd = 0;
+    const auto copyRun = [&] { CopyBytes(Slice(map, runStart), Slice(outputs, runStart, runEnd - runStart)); };
     for (size_t index = 0; const EcSlave& slave : Slaves())
     {
         ++index;
@@ -95,13 +99,21 @@ void TakeOutputs(const NetBlock& block, platform::TimePoint wokeAt)
         const size_t offset = slave.outputs - map.data();
         if (slave.output_bytes != 0)
         {
-            CopyBytes(Slice(map, offset), Slice(outputs, offset, slave.output_bytes));
+            if (offset != runEnd)
+            {
+                copyRun();
+                runStart = offset;
+            }
+            runEnd = offset + slave.output_bytes;
             continue;
         }
+        copyRun();
+        runStart = runEnd = 0;
         const size_t firstBit = 8 * offset + slave.output_start_bit;
         image::StoreBits(map, firstBit, slave.output_bits,
                          image::LoadBits(outputs, firstBit, slave.output_bits));
     }
+    copyRun();
 }
 
 // True when every slave took part.

@@ -83,18 +83,9 @@ bool CarriesAxis(int32_t net, uint16_t slave, int32_t axis)
     return g_MotCoreReady && AxisPdo_GetSlave(net, axis) == slave;
 }
 
-} // namespace
-
-uint8_t AxisPdo_StatusLayout(int32_t net, uint32_t axis, uint8_t* size) noexcept
-{
-    AxisPdoEntry* entry = AxisPdo_Find(net, axis);
-    const uint8_t layout = entry != nullptr ? LayoutOf(DriveView(net, *entry)) : uint8_t{RAVO_LAYOUT_BASIC};
-    if (size != nullptr)
-        *size = kBlockSize[layout];
-    return layout;
-}
-
-uint16_t AxisPdo_FillStatus(int32_t net, uint32_t axis, Bytes block) noexcept
+// `Block` is a span. Of a size fixed at compile time, it lets every field do without a check.
+template <class Block>
+uint16_t Fill(int32_t net, uint32_t axis, Block block)
 {
     AxisPdoEntry& entry = AxisPdoTable[axis];
     const DriveView drive(net, entry);
@@ -119,6 +110,25 @@ uint16_t AxisPdo_FillStatus(int32_t net, uint32_t axis, Bytes block) noexcept
 
     image::Store<uint32_t>(block, RAVO_STATUS_STATE, StateAndFlags(net, st, drive));
     return kBlockSize[layout];
+}
+
+} // namespace
+
+uint8_t AxisPdo_StatusLayout(int32_t net, uint32_t axis, uint8_t* size) noexcept
+{
+    AxisPdoEntry* entry = AxisPdo_Find(net, axis);
+    const uint8_t layout = entry != nullptr ? LayoutOf(DriveView(net, *entry)) : uint8_t{RAVO_LAYOUT_BASIC};
+    if (size != nullptr)
+        *size = kBlockSize[layout];
+    return layout;
+}
+
+uint16_t AxisPdo_FillStatus(int32_t net, uint32_t axis, Bytes block) noexcept
+{
+    constexpr size_t kLargest = kBlockSize[RAVO_LAYOUT_PROBE];
+    if (block.size() >= kLargest)
+        return Fill(net, axis, block.first<kLargest>());
+    return Fill(net, axis, block);
 }
 
 void _ecmSx_RefreshStatus(int32_t netId, uint32_t axis) noexcept

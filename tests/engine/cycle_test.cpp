@@ -38,18 +38,22 @@ TEST_F(Cycle, EverySlaveGetsItsOwnBits)
 
 TEST_F(Cycle, OnlySlavesInOpGetNewOutputsButNoneStartsWithOldOnes)
 {
-    Start({sim::IoModule(8, 0), sim::IoModule(8, 0)});
-    ecNet_OutPDO_SetData_W(kNet, 0, 0x1111, &err);
+    // The one that leaves OP lies between two that stay, whose bytes the cycle copies as they lie.
+    Start({sim::IoModule(8, 0), sim::IoModule(8, 0), sim::IoModule(8, 0)});
+    const uint8_t before[] = {0x11, 0x11, 0x11};
+    ecNet_OutPDO_SetData(kNet, 0, sizeof before, before, &err);
     Cycles(2);
-    ecNet_SetAlState(kNet, 1, RAVO_AL_SAFE_OP, &err);
-    ecNet_OutPDO_SetData_W(kNet, 0, 0x2222, &err);
+    ecNet_SetAlState(kNet, 2, RAVO_AL_SAFE_OP, &err);
+    const uint8_t after[] = {0x22, 0x22, 0x22};
+    ecNet_OutPDO_SetData(kNet, 0, sizeof after, after, &err);
     Cycles(2);
-    EXPECT_THAT(segment[1].ReceivedOutputs(), ElementsAre(0x11));
-    EXPECT_THAT(segment[2].Outputs(), ElementsAre(0x22));
+    EXPECT_THAT(segment[1].Outputs(), ElementsAre(0x22));
+    EXPECT_THAT(segment[2].ReceivedOutputs(), ElementsAre(0x11));
+    EXPECT_THAT(segment[3].Outputs(), ElementsAre(0x22));
 
     bool stale = false;
     segment.OnFrame([&](const sim::Exchange&)
-                    { stale |= segment[1].State() == sim::kOp && segment[1].ReceivedOutputs()[0] == 0x11; });
+                    { stale |= segment[2].State() == sim::kOp && segment[2].ReceivedOutputs()[0] == 0x11; });
     EXPECT_CALL_GIVES(ecNet_SetAlState(kNet, 0, RAVO_AL_OP, &err), 0, 0);
     segment.OnFrame({});
     EXPECT_FALSE(stale);
