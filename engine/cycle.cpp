@@ -89,7 +89,8 @@ void TakeOutputs(const NetBlock& block, platform::TimePoint wokeAt)
     // The bytes of slaves that follow one another are copied at once.
     size_t runStart = 0;
     size_t runEnd = 0;
-    const auto copyRun = [&] { CopyBytes(Slice(map, runStart), Slice(outputs, runStart, runEnd - runStart)); };
+    const auto copyRun = [&]
+    { CopyBytes(Slice(map, runStart), Slice(outputs, runStart, runEnd - runStart)); };
     for (size_t index = 0; const EcSlave& slave : Slaves())
     {
         ++index;

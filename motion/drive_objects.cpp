@@ -184,7 +184,8 @@ Result<int8_t> AxisPdo_ReadModeObject(int32_t net, uint32_t axis) noexcept
 int32_t AxisPdo_WriteTargetPosition(int32_t net, uint32_t axis, int32_t counts) noexcept
 {
     AxisPdoEntry* entry = AxisPdo_Find(net, axis);
-    return entry != nullptr ? AxisPdo_WriteTargetPositionOf(DriveView(net, *entry), counts) : RAVO_ERR_NO_DRIVE;
+    return entry != nullptr ? AxisPdo_WriteTargetPositionOf(DriveView(net, *entry), counts)
+                            : RAVO_ERR_NO_DRIVE;
 }
 
 int32_t AxisPdo_WriteTargetPositionOf(const DriveView& drive, int32_t counts) noexcept
@@ -323,7 +324,8 @@ Result<TouchProbe> AxisPdo_GetTouchProbe(int32_t net, uint32_t axis) noexcept
     if (entry == nullptr)
         return Failure{RAVO_ERR_NO_DRIVE};
     const DriveView drive(net, *entry);
-    return TouchProbe{drive.Read<uint16_t>(kTxProbeStatus), drive.Has(kTxProbePosition) ? drive.ProbePosition() : 0};
+    return TouchProbe{drive.Read<uint16_t>(kTxProbeStatus),
+                      drive.Has(kTxProbePosition) ? drive.ProbePosition() : 0};
 }
 
 } // namespace ravo
