@@ -131,11 +131,12 @@ Reading ReceivePacket(EcNicPort& port, EcSide which, EcReader reader) noexcept
 
 // Reads on behind the awaited answer: a packet left in the capture library's own buffer would wake nobody.
 // Only the cycle waits on its own handle, so it stops at its answer and reads the rest at its next look.
-// `lookedAt` lies before the first read.
-void Drain(EcNicPort& port, EcSide side, EcReader reader, TimePoint lookedAt,
+// `lookedAt` lies before the first read. True when it filed the awaited answer itself.
+bool Drain(EcNicPort& port, EcSide side, EcReader reader, TimePoint lookedAt,
            std::optional<uint8_t> awaited = std::nullopt) noexcept
 {
     const bool stopAtAnswer = reader == EcReader::ProcessData && awaited;
+    bool filedAwaited = false;
     bool leftUnread = true;
     TimePoint readUpTo; // what came in before it has been read
     for (int packets = 0; packets < kMaxPacketsPerLook; ++packets)
@@ -147,7 +148,8 @@ void Drain(EcNicPort& port, EcSide side, EcReader reader, TimePoint lookedAt,
             readUpTo = lookedAt;
             break;
         }
-        if (stopAtAnswer && reading.filed == awaited)
+        filedAwaited = filedAwaited || (awaited && reading.filed == awaited);
+        if (stopAtAnswer && filedAwaited)
         {
             readUpTo = reading.filed_sent_at; // whatever came in before the frame went out lies ahead of it
             break;
@@ -162,6 +164,7 @@ void Drain(EcNicPort& port, EcSide side, EcReader reader, TimePoint lookedAt,
         if (reader == EcReader::ProcessData && handle.read_up_to.load(std::memory_order_relaxed) < readUpTo)
             handle.read_up_to.store(readUpTo, std::memory_order_relaxed);
     }
+    return filedAwaited;
 }
 
 // Whether to look before sleeping: a packet may wait that the wait handle does not tell of, or the last look
@@ -236,12 +239,18 @@ void ExpectAnswer(EcNicPort& port, uint8_t index, EcSide side, EcReader reader) 
     NoteSent(port, index, side);
 }
 
-bool HasArrived(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides) noexcept
+// Under rx_lock.
+bool Arrived(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides) noexcept
 {
-    const std::scoped_lock lock(port.rx_lock);
     return std::all_of(sides.begin(), sides.end(),
                        [&](EcSide side)
                        { return SideOf(port, side).rx_state[index] == EcBufState::ReceivedEarly; });
+}
+
+bool HasArrived(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides) noexcept
+{
+    const std::scoped_lock lock(port.rx_lock);
+    return Arrived(port, index, sides);
 }
 
 // Sleeps until a packet comes in, another thread files the answer, or the deadline passes.
@@ -252,7 +261,7 @@ void Block(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
     {
         // Under one hold of the lock, so that no answer slips in between the look and the sleep.
         const std::scoped_lock lock(port.rx_lock);
-        if (HasArrived(port, index, sides))
+        if (Arrived(port, index, sides))
             return;
         port.use[index].blocked = true;
         readable = HandleOf(SideOf(port, *sides.begin()), reader).capture.Readable();
@@ -278,12 +287,14 @@ void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
     const TimePoint start = Clock::now();
     for (TimePoint now = start;; now = Clock::now(), look = true)
     {
+        // By this thread, which as the waiter is the only one to take the answer on.
+        bool filed = false;
         if (look)
         {
             for (const EcSide side : sides)
-                Drain(port, side, reader, now, index);
+                filed = Drain(port, side, reader, now, index);
         }
-        if (HasArrived(port, index, sides) || now >= deadline)
+        if ((filed && sides.size() == 1) || HasArrived(port, index, sides) || now >= deadline)
             return;
         if (now - start >= spin)
             Block(port, index, sides, reader, deadline);
