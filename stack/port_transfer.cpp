@@ -287,7 +287,7 @@ void Await(EcNicPort& port, uint8_t index, std::initializer_list<EcSide> sides, 
     const TimePoint start = Clock::now();
     for (TimePoint now = start;; now = Clock::now(), look = true)
     {
-        // By this thread, which as the waiter is the only one to take the answer on.
+        // An answer that this thread has filed needs no second look: only the waiter takes it on.
         bool filed = false;
         if (look)
         {
