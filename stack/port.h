@@ -7,7 +7,7 @@
 // Each adapter is opened twice: once for the services and once for the process data. Every handle sees every
 // frame that comes in, but for those that a capture filter keeps from the cycle's, and each keeps only the
 // answers to frames sent through it, so that the cycle never waits while a service reads the adapter. No
-// thread holds rx_lock across a system call.
+// thread holds rx_lock across a system call, and no sender waits for another's send.
 //
 // Opening and closing must not overlap with other calls. On a closed port everything fails at once.
 #pragma once
@@ -114,7 +114,9 @@ struct EcNicPort
 
     EcRedPort* red_port = nullptr;
     std::atomic<bool> red_state = false; // the redundant side is open
-    EcFrame red_frame;                   // goes round the other way with every frame
+    // Goes round the other way with every frame, with the frame's index in a sender's own copy. Set by the
+    // opening alone.
+    EcFrame red_frame;
 
     std::array<EcIndexUse, kFrameIndexes> use;
     // A bit for each index that the process data holds, so that a reader passes over another's answers
@@ -127,7 +129,6 @@ struct EcNicPort
     std::atomic<bool> is_open = false;  // that events are there, without rx_lock
 
     platform::Mutex index_lock; // the queue of services that want an index; the cycle never takes it
-    platform::Mutex tx_lock;    // red_frame
     platform::Mutex rx_lock;    // the states and uses of the indexes, never held across a system call
 };
 

@@ -372,9 +372,12 @@ bool ec_nic_send_redundant(EcNicPort& port, uint8_t index) noexcept
     ExpectAnswer(port, index, EcSide::Redundant, reader); // the primary frame comes in there
     const bool sent = ec_nic_send(port, index, EcSide::Primary);
 
-    const std::scoped_lock lock(port.tx_lock);
-    port.red_frame.buffer[kFrameDatagrams + kDatagramIndex] = index;
-    HandleOf(*port.red_port, reader).capture.Send(port.red_frame.View());
+    // Each sender fills a copy of its own, so that no lock is held across the send.
+    EcFrameBuffer companion;
+    const ConstBytes shape = port.red_frame.View();
+    CopyBytes(Bytes(companion).first(shape.size()), shape);
+    companion[kFrameDatagrams + kDatagramIndex] = index;
+    HandleOf(*port.red_port, reader).capture.Send(ConstBytes(companion).first(shape.size()));
     return sent;
 }
 

@@ -3,6 +3,7 @@
 
 #include "tests/sim/capture_handle.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace sim
@@ -93,6 +94,12 @@ void Adapter::FailReads(bool fail)
 {
     const auto lock = Lock();
     m_failReads = fail;
+}
+
+void Adapter::OnSend(std::function<void(size_t handle)> hook)
+{
+    const auto lock = Lock();
+    m_onSend = std::move(hook);
 }
 
 void Adapter::Deliver(View frame, Nanos delay)
@@ -191,6 +198,19 @@ bool CaptureHandle::Open(std::string_view name)
 
 bool CaptureHandle::Send(View frame)
 {
+    std::function<void(size_t)> hook;
+    size_t place = 0;
+    {
+        const auto lock = Lock();
+        if (m_adapter != nullptr && m_adapter->m_onSend)
+        {
+            hook = m_adapter->m_onSend;
+            place = std::ranges::find(m_adapter->m_handles, this) - m_adapter->m_handles.begin();
+        }
+    }
+    if (hook)
+        hook(place);
+
     const auto lock = Lock();
     if (m_adapter == nullptr)
         return false;

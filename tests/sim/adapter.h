@@ -4,6 +4,8 @@
 
 #include "tests/sim/segment.h"
 
+#include <functional>
+
 namespace sim
 {
 
@@ -31,6 +33,10 @@ public:
     void FailSends(bool fail = true);
     void FailReads(bool fail = true);
 
+    // Runs at the start of every send through the adapter, outside its lock, with the place of the handle
+    // among those open on it, so that a test can hold a sender there. An empty one ends that.
+    void OnSend(std::function<void(size_t handle)> hook);
+
     // Hands any bytes to the open handles, as a frame from the wire.
     void Deliver(View frame, Nanos delay = {}) override;
 
@@ -51,6 +57,7 @@ private:
     bool m_failOpens = false;
     bool m_failSends = false;
     bool m_failReads = false;
+    std::function<void(size_t)> m_onSend;
     size_t m_sends = 0;
     size_t m_reads = 0;
 };

@@ -320,6 +320,41 @@ TEST(Redundancy, ReachesEverySlaveWhereverTheRingBreaks)
     EXPECT_EQ(sim::OpenHandles(), 0U);
 }
 
+// The companion of a frame goes out through the redundant side. A sender held up inside that send, as a
+// system call can be, holds up nobody else's frames.
+TEST(Redundancy, ASenderInsideItsCompanionsSendHoldsUpNoOther)
+{
+    Network net(std::vector(3, sim::IoModule(8, 8).WithLoopback()));
+    sim::Adapter far("sim1", net.segment, sim::End::Far);
+    ASSERT_TRUE(ec_init_redundant(net.ctx, ec_redundant_port, "sim0", "sim1"));
+    ASSERT_TRUE(net.ToOp());
+
+    constexpr size_t kServicesHandle = 0; // opened first
+    platform::Event released;
+    std::atomic<bool> first = true;
+    std::atomic<bool> holding = false;
+    far.OnSend(
+        [&](size_t handle)
+        {
+            if (handle != kServicesHandle || !first.exchange(false))
+                return;
+            holding = true;
+            released.WaitUntil(platform::Clock::now() + 10s);
+            holding = false;
+        });
+    platform::Thread service;
+    ASSERT_TRUE(service.Start("service", [&] { ec_dgram_fprd_word(net.port, 0x1001, kRam, 1'000'000); }));
+    ASSERT_TRUE(Eventually([&] { return holding.load(); }));
+
+    EXPECT_EQ(net.Cycle(), 9);
+    EXPECT_TRUE(holding) << "the cycle waited for the service to leave its send";
+    released.Signal();
+    service.Join();
+    far.OnSend({});
+    EXPECT_EQ(net.Cycle(), 9);
+    ec_shutdown(net.ctx);
+}
+
 // 32 callers, each with a word of its own, beside a cycle of three frames.
 struct Crowd : testing::TestWithParam<uint32_t>, Network
 {
