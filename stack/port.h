@@ -25,6 +25,7 @@ namespace ravo
 {
 
 constexpr size_t kFrameIndexes = 16;
+constexpr size_t kCacheLineBytes = 64;
 constexpr size_t kMaxReservedIndexes = kFrameIndexes - 1; // the services need one too
 
 // In place of a working counter.
@@ -128,8 +129,11 @@ struct EcNicPort
     std::optional<EcPortEvents> events; // while open
     std::atomic<bool> is_open = false;  // that events are there, without rx_lock
 
-    platform::Mutex index_lock; // the queue of services that want an index; the cycle never takes it
-    platform::Mutex rx_lock;    // the states and uses of the indexes, never held across a system call
+    // The queue of services that want an index, which the cycle never takes, and the lock of the states and
+    // uses of the indexes, never held across a system call. Each has a cache line of its own, so that the
+    // services' turns at the first, one for each frame, do not take from the cycle the line of the second.
+    alignas(kCacheLineBytes) platform::Mutex index_lock;
+    alignas(kCacheLineBytes) platform::Mutex rx_lock;
 };
 
 extern EcNicPort& ec_default_port;
