@@ -33,40 +33,116 @@ void RequestInit(uint16_t slave)
     ec_request_state(slave, kAlInit);
 }
 
-// A recovery configures the slave from these fields again. So they stay as they are where the EEPROM cannot
-// be read or names no mailbox: on a slave without one, the sync manager carries process data.
-void TakeMailboxFromSii(uint16_t slave, uint16_t siiWord, EcSm& sm, uint16_t& offset, uint16_t& length)
+// Where a slave's mailbox lies: its two sync managers, whose start and length the mailbox services use too.
+struct MailboxPlace
+{
+    EcSm write;
+    EcSm read;
+
+    bool operator==(const MailboxPlace& other) const
+    {
+        return write.start == other.write.start && write.length == other.write.length &&
+               read.start == other.read.start && read.length == other.read.length;
+    }
+};
+
+// Reads the offset and length that the SII names for one side of a mailbox into `sm`. A side that the EEPROM
+// cannot give, or names with length 0, keeps what `sm` has.
+void ReadSiiMailbox(uint16_t slave, uint16_t siiWord, EcSm& sm)
 {
     const uint64_t words = ec_eeprom_read(slave, siiWord, kTimeoutEeprom).value_or(0);
-    const auto statedLength = static_cast<uint16_t>(words >> 16);
-    if (statedLength == 0)
-        return;
-    sm.start = offset = static_cast<uint16_t>(words);
-    sm.length = length = statedLength;
+    if (const auto length = static_cast<uint16_t>(words >> 16); length != 0)
+        sm = {static_cast<uint16_t>(words), length, sm.flags};
 }
 
-// The standard mailbox serves in BOOT too, not the SII's bootstrap mailbox.
-void ConfigureMailbox(uint16_t slave)
+// Under the slave's lock.
+void UseMailbox(EcSlave& record, const MailboxPlace& place)
 {
-    const auto lock = LockSlave(ec_default_context, slave);
-    EcSlave& record = ec_slave_table[slave];
-    TakeMailboxFromSii(slave, kSiiWriteMailbox, record.sm[0], record.mbx_write_offset, record.mbx_length);
-    TakeMailboxFromSii(slave, kSiiReadMailbox, record.sm[1], record.mbx_read_offset, record.mbx_read_length);
-    for (const unsigned number : {0U, 1U})
-    {
-        const EcSm& sm = record.sm[number];
-        std::printf(" SM%u A:%4.4x L:%4d F:%8.8x\n", number, sm.start, sm.length, sm.flags);
-        ec_dgram_fpwr(record.station_address, RegSm(number), BytesOf(sm), kTimeoutFrame);
-    }
+    record.sm[0] = place.write;
+    record.mbx_write_offset = place.write.start;
+    record.mbx_length = place.write.length;
+    record.sm[1] = place.read;
+    record.mbx_read_offset = place.read.start;
+    record.mbx_read_length = place.read.length;
 }
 
-bool EnterBoot(uint16_t slave)
+void WriteMailboxSyncManagers(const EcSlave& record)
+{
+    for (const unsigned number : {0U, 1U})
+        ec_dgram_fpwr(record.station_address, RegSm(number), BytesOf(record.sm[number]), kTimeoutFrame);
+}
+
+// A sync manager takes a new start, length and control only while it is disabled.
+void MoveMailboxSyncManagers(const EcSlave& record)
+{
+    for (const unsigned number : {0U, 1U})
+        ec_dgram_fpwr(record.station_address, RegSmActivate(number), BytesOf(uint8_t{0}), kTimeoutFrame);
+    WriteMailboxSyncManagers(record);
+}
+
+// A slave serves in BOOT the bootstrap mailbox that its SII names, which may lie elsewhere and be larger than
+// the one of the other states, and refuses BOOT while its sync managers show another. The record keeps the
+// standard mailbox, which a recovery configures again from it; so its fields stay as they are where the
+// EEPROM cannot be read or names no mailbox, as on a slave whose sync managers carry process data. While the
+// download runs, the record lends its fields to the bootstrap mailbox. For a slave in INIT.
+class BootMailbox
+{
+public:
+    explicit BootMailbox(uint16_t slave) : m_slave(slave)
+    {
+        const auto lock = LockSlave(ec_default_context, slave);
+        EcSlave& record = ec_slave_table[slave];
+        MailboxPlace place{record.sm[0], record.sm[1]};
+        ReadSiiMailbox(slave, kSiiWriteMailbox, place.write);
+        ReadSiiMailbox(slave, kSiiReadMailbox, place.read);
+        UseMailbox(record, place);
+        m_standard = place;
+        ReadSiiMailbox(slave, kSiiBootWriteMailbox, place.write);
+        ReadSiiMailbox(slave, kSiiBootReadMailbox, place.read);
+        UseMailbox(record, place);
+        m_elsewhere = place != m_standard;
+
+        for (const unsigned number : {0U, 1U})
+        {
+            const EcSm& sm = record.sm[number];
+            std::printf(" SM%u A:%4.4x L:%4d F:%8.8x\n", number, sm.start, sm.length, sm.flags);
+        }
+        if (m_elsewhere)
+            MoveMailboxSyncManagers(record);
+        else
+            WriteMailboxSyncManagers(record);
+    }
+
+    // The record gets the standard mailbox back. So does a slave in INIT, so that it can go up to PRE-OP: one
+    // that refused BOOT, or that has left it when asked to. One that stays in BOOT keeps the other.
+    void HandBack(bool initRequested)
+    {
+        if (!m_elsewhere)
+            return;
+        const int32_t timeout = initRequested ? kInitTimeoutUs : 0;
+        const bool inInit = ec_wait_state(m_slave, kAlInit, timeout) == kAlInit;
+        const auto lock = LockSlave(ec_default_context, m_slave);
+        EcSlave& record = ec_slave_table[m_slave];
+        UseMailbox(record, m_standard);
+        if (inInit)
+            MoveMailboxSyncManagers(record);
+    }
+
+private:
+    uint16_t m_slave;
+    MailboxPlace m_standard{};
+    bool m_elsewhere = false;
+};
+
+void EnterInit(uint16_t slave)
 {
     RequestInit(slave);
     ec_wait_state(slave, kAlInit, kInitTimeoutUs);
     std::printf("Slave %d state to INIT.\n", slave);
-    ConfigureMailbox(slave);
+}
 
+bool EnterBoot(uint16_t slave)
+{
     std::printf("Request BOOT state for slave %d\n", slave);
     ec_request_state(slave, kAlBoot);
     if (ec_wait_state(slave, kAlBoot, kBootTimeoutUs) != kAlBoot)
@@ -105,7 +181,12 @@ int32_t DownloadFirmware(uint16_t slave, const char* path) noexcept
 {
     const std::scoped_lock noRepairs(RepairLock(slave));
     std::printf("Starting firmware %s update\n", FileName(path));
+    EnterInit(slave);
+    BootMailbox mailbox(slave);
     const int32_t error = EnterBoot(slave) ? SendFile(slave, path) : RAVO_ERR_BOOT_STATE;
+    // The FoE step ends with a request for INIT, whatever its outcome; the failures before it leave the
+    // slave.
+    mailbox.HandBack(error == RAVO_OK || error == RAVO_ERR_FIRMWARE_WRITE);
     std::printf("End of firmware %s update\n", FileName(path));
     return error;
 }

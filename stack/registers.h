@@ -80,6 +80,11 @@ constexpr uint16_t RegSmStatus(unsigned number) noexcept
     return static_cast<uint16_t>(RegSm(number) + 5);
 }
 
+constexpr uint16_t RegSmActivate(unsigned number) noexcept
+{
+    return static_cast<uint16_t>(RegSm(number) + 6);
+}
+
 // ---- Bits and values
 
 constexpr uint16_t kFeatureDc = 0x0004;

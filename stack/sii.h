@@ -14,6 +14,8 @@ namespace ravo
 constexpr uint16_t kSiiVendorId = 0x08;
 constexpr uint16_t kSiiProductCode = 0x0A;
 constexpr uint16_t kSiiRevision = 0x0C;
+constexpr uint16_t kSiiBootWriteMailbox = 0x14;
+constexpr uint16_t kSiiBootReadMailbox = 0x16;
 constexpr uint16_t kSiiWriteMailbox = 0x18;
 constexpr uint16_t kSiiReadMailbox = 0x1A;
 constexpr uint16_t kSiiMailboxProtocols = 0x1C;

@@ -78,6 +78,13 @@ Device Device::WithMailbox(uint16_t addedProtocols, uint16_t size) const
     return copy;
 }
 
+Device Device::WithBootMailbox(MailboxPlace place) const
+{
+    Device copy = *this;
+    copy.bootMailbox = place;
+    return copy;
+}
+
 Device Device::WithCompleteAccess() const
 {
     Device copy = *this;

@@ -76,6 +76,15 @@ struct Wire
     size_t bits = 0;
 };
 
+// Start and size of each side of a mailbox.
+struct MailboxPlace
+{
+    uint16_t writeStart = 0;
+    uint16_t writeSize = 0;
+    uint16_t readStart = 0;
+    uint16_t readSize = 0;
+};
+
 struct DriveSettings
 {
     int32_t startPosition = 0;
@@ -117,6 +126,7 @@ struct Device
     uint16_t protocols = 0; // no mailbox without one; FoE also makes BOOT available
     uint16_t writeMailboxSize = 128;
     uint16_t readMailboxSize = 128;
+    std::optional<MailboxPlace> bootMailbox{}; // where BOOT serves it, when not where the other states do
     bool completeAccess = false;
     std::vector<Object> objects{}; // besides, or in place of, those derived from identity and PDOs
     std::vector<Idn> idns{};
@@ -143,6 +153,7 @@ struct Device
     Device WithoutLrw() const;
     Device With8ByteEeprom() const;
     Device WithMailbox(uint16_t addedProtocols, uint16_t size = 128) const;
+    Device WithBootMailbox(MailboxPlace place) const;
     Device WithCompleteAccess() const;
     Device WithObject(Object object) const;
     Device WithWire(Wire wire) const;

@@ -36,7 +36,7 @@ Firmware::Firmware(Device description, const SharedState& shared, Nanos clockOff
     : device(std::move(description)), layout(device),
       eeprom(device.sii.empty() ? MakeSii(device) : device.sii),
       controller(device, layout.memorySize, eeprom, clockOffset), dictionary(device, layout),
-      coe(device, dictionary), foe(device), soe(device),
+      coe(device, dictionary), foe(layout), soe(device),
       mailbox(layout, [this](MailboxType type, View payload) { return Serve(type, payload); }),
       drive(device.drive ? std::make_optional<Drive>(*device.drive, dictionary) : std::nullopt),
       processData(device, layout, dictionary, controller, drive ? &*drive : nullptr), m_shared(shared)
@@ -91,7 +91,7 @@ void Firmware::Run(Nanos now)
     if (m_requested && m_change.IsOver(now))
         Change(*m_requested, now);
     if (State() != kInit && device.protocols != 0)
-        mailbox.Run(controller, now);
+        mailbox.Run(controller, now, State() == kBoot);
 }
 
 void Firmware::Enter(uint16_t state, uint16_t code)
@@ -201,7 +201,8 @@ uint16_t Firmware::Objection(uint16_t state)
 uint16_t Firmware::CheckMailbox(uint16_t state) const
 {
     if (device.protocols == 0 || !device.checksSyncManagers ||
-        (controller.IsSetUpAs(0, layout.channels[0]) && controller.IsSetUpAs(1, layout.channels[1])))
+        (controller.IsSetUpAs(0, layout.MailboxChannel(0, state == kBoot)) &&
+         controller.IsSetUpAs(1, layout.MailboxChannel(1, state == kBoot))))
         return 0;
     return state == kBoot ? kInvalidBootMailbox : kInvalidMailbox;
 }
@@ -274,7 +275,7 @@ Messages Firmware::Serve(MailboxType type, View payload)
     if (type == MailboxType::Coe && (served & kCoe) != 0)
         return coe.Serve(payload);
     if (type == MailboxType::Foe && (served & kFoe) != 0)
-        return foe.Serve(payload);
+        return foe.Serve(payload, State() == kBoot);
     if (type == MailboxType::Soe && (served & kSoe) != 0)
         return soe.Serve(payload);
     return {ErrorReply(kUnsupportedProtocol)};

@@ -27,11 +27,7 @@ Messages Reply(uint8_t opcode, uint32_t number, View data = {})
 
 } // namespace
 
-Foe::Foe(const Device& device)
-    : m_receiveSize(RoomIn(device.writeMailboxSize, kHeaderSize)),
-      m_sendSize(RoomIn(device.readMailboxSize, kHeaderSize))
-{
-}
+Foe::Foe(const Layout& layout) : m_layout(layout) {}
 
 std::map<std::string, Bytes> Foe::Files() const
 {
@@ -75,8 +71,10 @@ void Foe::FailAt(uint32_t packet, uint32_t code)
     m_failAt[packet] = code;
 }
 
-Messages Foe::Serve(View payload)
+Messages Foe::Serve(View payload, bool boot)
 {
+    m_receiveSize = RoomIn(m_layout.MailboxChannel(0, boot).size, kHeaderSize);
+    m_sendSize = RoomIn(m_layout.MailboxChannel(1, boot).size, kHeaderSize);
     if (payload.size() < kHeaderSize)
         return {ErrorReply(kMessageTooShort)};
     const uint8_t opcode = payload[0];

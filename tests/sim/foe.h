@@ -1,6 +1,7 @@
 // The FoE server: a store of files, served wherever the mailbox works.
 #pragma once
 
+#include "tests/sim/layout.h"
 #include "tests/sim/mailbox.h"
 
 namespace sim
@@ -9,7 +10,7 @@ namespace sim
 class Foe
 {
 public:
-    explicit Foe(const Device& device);
+    explicit Foe(const Layout& layout);
 
     // A written file appears only once its last, short packet has come.
     std::map<std::string, Bytes> Files() const;
@@ -27,8 +28,8 @@ public:
     // Ends the transfer with an error, once.
     void FailAt(uint32_t packet, uint32_t code = 0x8003);
 
-    // For the firmware.
-    Messages Serve(View payload);
+    // For the firmware. Packets fill the mailbox that serves, which in BOOT may be another.
+    Messages Serve(View payload, bool boot);
     void Reset() { m_activity = Activity::Idle; }
 
 private:
@@ -45,8 +46,9 @@ private:
     Messages SendAfter(uint32_t packet);
     Messages Fail(uint32_t code);
 
-    size_t m_receiveSize;
-    size_t m_sendSize;
+    const Layout& m_layout;
+    size_t m_receiveSize = 0;
+    size_t m_sendSize = 0;
     std::map<std::string, Bytes> m_files;
     std::optional<uint32_t> m_password;
     std::map<uint32_t, size_t> m_busyAt;

@@ -73,7 +73,21 @@ Layout::Layout(const Device& device)
         const size_t room = channel.IsMailbox() ? channel.size : kBuffers * channel.size + kPage;
         next = std::max(next, channel.start + room);
     }
+    if (device.protocols != 0)
+        bootChannels = {channels[0], channels[1]};
+    if (const std::optional<MailboxPlace>& boot = device.bootMailbox)
+    {
+        bootChannels = {Channel{Use::WriteMailbox, boot->writeStart, boot->writeSize},
+                        Channel{Use::ReadMailbox, boot->readStart, boot->readSize}};
+        next = std::max(
+            {next, size_t{boot->writeStart} + boot->writeSize, size_t{boot->readStart} + boot->readSize});
+    }
     memorySize = std::min(RoundUp(next + 1, kRamStep), kAddressSpace);
+}
+
+const Channel& Layout::MailboxChannel(size_t number, bool boot) const
+{
+    return boot ? bootChannels.at(number) : channels.at(number);
 }
 
 uint8_t Layout::SyncManagerOf(const Pdo& pdo, Use use) const

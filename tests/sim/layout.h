@@ -3,6 +3,8 @@
 
 #include "tests/sim/device.h"
 
+#include <array>
+
 namespace sim
 {
 
@@ -33,8 +35,11 @@ struct Layout
     explicit Layout(const Device& device);
 
     uint8_t SyncManagerOf(const Pdo& pdo, Use use) const;
+    // Sync manager 0 or 1, in BOOT or in the other states.
+    const Channel& MailboxChannel(size_t number, bool boot) const;
 
     std::vector<Channel> channels; // by sync manager
+    std::array<Channel, 2> bootChannels{};
     uint8_t usualOutputs = 0;
     uint8_t usualInputs = 0;
     size_t memorySize = 0;

@@ -110,8 +110,9 @@ void Mailbox::Reset()
     m_requestCounter = 0;
 }
 
-void Mailbox::Run(Controller& controller, Nanos now)
+void Mailbox::Run(Controller& controller, Nanos now, bool boot)
 {
+    m_boot = boot;
     if (m_offered && !controller.IsFull(kAnswers))
         m_lastRead = std::exchange(m_offered, std::nullopt);
     if (controller.IsRepeatRequested(kAnswers))
@@ -119,7 +120,7 @@ void Mailbox::Run(Controller& controller, Nanos now)
     if (controller.IsFull(kRequests) && !m_stalled)
     {
         controller.SetFull(kRequests, false);
-        Take(controller.Buffer(m_layout.channels[kRequests]), now);
+        Take(controller.Buffer(m_layout.MailboxChannel(kRequests, m_boot)), now);
     }
     if (m_offered || m_queue.empty() || !m_work.IsOver(now))
         return;
@@ -179,7 +180,7 @@ void Mailbox::Repeat(Controller& controller)
 // What lies behind the message in the buffer stays, as on hardware.
 void Mailbox::Offer(Controller& controller, Bytes message)
 {
-    CopyBits(controller.Buffer(m_layout.channels[kAnswers]), 0, message, 0, message.size() * 8);
+    CopyBits(controller.Buffer(m_layout.MailboxChannel(kAnswers, m_boot)), 0, message, 0, message.size() * 8);
     controller.SetFull(kAnswers, true);
     m_offered = std::move(message);
 }

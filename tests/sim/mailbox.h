@@ -65,7 +65,7 @@ public:
     using Server = std::function<Messages(MailboxType type, View payload)>;
     Mailbox(const Layout& layout, Server server) : m_layout(layout), m_server(std::move(server)) {}
     void Reset();
-    void Run(Controller& controller, Nanos now);
+    void Run(Controller& controller, Nanos now, bool boot);
 
 private:
     void Take(View buffer, Nanos now);
@@ -74,6 +74,7 @@ private:
     void Offer(Controller& controller, Bytes message);
 
     const Layout& m_layout;
+    bool m_boot = false; // which mailbox it serves
     Server m_server;
     Script m_script;
     std::multimap<size_t, Script> m_onceAtRequest;

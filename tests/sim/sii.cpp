@@ -76,13 +76,17 @@ Bytes FixedPart(const Device& device, const Layout& layout)
     if (device.protocols == 0)
         return image;
 
-    const Bytes mailboxes =
-        Join({Le<uint16_t>(layout.channels[0].start), Le<uint16_t>(layout.channels[0].size),
-              Le<uint16_t>(layout.channels[1].start), Le<uint16_t>(layout.channels[1].size)});
-    put(kMailboxWord, mailboxes);
+    const auto mailboxes = [&](bool boot)
+    {
+        const Channel& write = layout.MailboxChannel(0, boot);
+        const Channel& read = layout.MailboxChannel(1, boot);
+        return Join({Le<uint16_t>(write.start), Le<uint16_t>(write.size), Le<uint16_t>(read.start),
+                     Le<uint16_t>(read.size)});
+    };
+    put(kMailboxWord, mailboxes(false));
     put(kProtocolsWord, Le<uint16_t>(device.protocols));
     if ((device.protocols & kFoe) != 0)
-        put(kBootMailboxWord, mailboxes);
+        put(kBootMailboxWord, mailboxes(true));
     return image;
 }
 

@@ -16,10 +16,12 @@ constexpr size_t kPacketBytes = 128 - 12;
 class Firmware : public EngineTest
 {
 protected:
-    void SetUp() override
+    void SetUp() override { StartWith(sim::FirmwareModule()); }
+
+    void StartWith(const sim::Device& device)
     {
         WriteMakerSection("FirmwarePassword=305419896\n");
-        Start({sim::IoModule(8, 8).WithFirmware(), sim::FirmwareModule()});
+        Start({sim::IoModule(8, 8).WithFirmware(), device});
         segment[2].Foe().RequirePassword(0x12345678);
         console.Take();
     }
@@ -114,6 +116,34 @@ TEST_F(Firmware, ASlaveWithoutAMailboxTimesOutAndKeepsItsProcessData)
     ecNet_OutPDO_SetData_B(kNet, 0, 0x5A, &err);
     Cycles(600);
     EXPECT_THAT(segment[1].Outputs(), ElementsAre(0x5A));
+}
+
+// A bootloader that serves a larger mailbox of its own refuses BOOT while the sync managers show the other.
+class BootMailbox : public Firmware
+{
+protected:
+    void SetUp() override { StartWith(sim::FirmwareModule().WithBootMailbox({0x1800, 512, 0x1C00, 512})); }
+};
+
+TEST_F(BootMailbox, TakesTheFileAndHandsTheStandardMailboxBack)
+{
+    // A slave that stays in BOOT keeps it, at once.
+    const auto start = VirtualNow();
+    EXPECT_CALL_GIVES(Download("missing.bin"), 0, -50013);
+    EXPECT_LT(VirtualNow() - start, 1s);
+    EXPECT_EQ(segment[2].State(), sim::kBoot);
+    EXPECT_EQ(segment[2].Register<uint16_t>(0x0800), 0x1800);
+
+    const sim::Bytes firmware = Noise(40 * kPacketBytes);
+    EXPECT_CALL_GIVES(Download(MakeFile("image.bin", firmware)), 1, 0);
+    EXPECT_EQ(segment[2].Foe().Files()["image.bin"], firmware);
+    EXPECT_THAT(console.Take(), HasSubstr(" SM0 A:1800 L: 512 F:00010026\n SM1 A:1c00 L: 512 F:00010022\n"));
+
+    // Back in INIT, so that a plain request takes it up again.
+    EXPECT_EQ(segment[2].State(), sim::kInit);
+    EXPECT_EQ(segment[2].Register<uint16_t>(0x0800), 0x1000);
+    EXPECT_EQ(segment[2].Register<uint16_t>(0x0808), 0x1080);
+    EXPECT_TRUE(Recovers(2));
 }
 
 } // namespace
