@@ -178,7 +178,7 @@ int32_t ec_soe_write(EcContext& ctx, uint16_t slave, uint8_t drive, uint8_t elem
     const size_t fullFragment = mailbox.WriteLength() - kDataAt;
     for (; data.size() > fullFragment; data = data.subspan(fullFragment))
     {
-        const auto toCome = static_cast<uint16_t>(data.size() / fullFragment);
+        const auto toCome = static_cast<uint16_t>((data.size() - 1) / fullFragment);
         const int32_t wkc = mailbox.Send(
             Request(Opcode::WriteRequest, parameter, kIncomplete, toCome).PutBytes(data.first(fullFragment)));
         if (wkc <= 0)

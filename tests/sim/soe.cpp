@@ -78,9 +78,23 @@ Messages Soe::Serve(View payload)
         Reset();
         return opcode == kRead ? Read(drive, elements, number) : Messages{ErrorReply(kUnsupportedService)};
     }
+    // The last fragment carries the IDN; each before it, in its place, the number of those to come.
+    const bool incomplete = (payload[0] & kIncomplete) != 0;
+    const size_t toCome = incomplete ? number : 0;
+    if ((incomplete && toCome == 0) || (m_toCome && toCome + 1 != *m_toCome))
+    {
+        const size_t announced = m_toCome.value_or(1);
+        Reset();
+        const uint16_t error = toCome + 1 < announced ? kTooShort : kTooLong;
+        return {Response((kWrite + 1) | kFailed, drive, elements, number, Le<uint16_t>(error))};
+    }
     Append(m_fragments, Part(payload, kHeaderSize));
-    if ((payload[0] & kIncomplete) != 0)
+    if (incomplete)
+    {
+        m_toCome = number;
         return {};
+    }
+    m_toCome.reset();
     const uint16_t error = Write(drive, elements, number, std::exchange(m_fragments, {}));
     if (error != 0)
         return {Response((kWrite + 1) | kFailed, drive, elements, number, Le<uint16_t>(error))};
