@@ -121,6 +121,8 @@ struct Device
     Nanos eepromReadTime{100'000};
     Nanos eepromWriteTime{500'000};
     std::set<uint16_t> omittedCategories{};
+    // More bits of the EEPROM's enable byte for each sync manager in use: 0x02 fixed content, 0x08 OP only.
+    uint8_t syncManagerInfo = 0;
     Bytes sii{}; // when given, the EEPROM's content in place of the derived one
 
     uint16_t protocols = 0; // no mailbox without one; FoE also makes BOOT available

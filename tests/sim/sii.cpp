@@ -125,12 +125,12 @@ Bytes FmmuUses(const Device& device)
     return data;
 }
 
-Bytes SyncManagerSettings(const Layout& layout)
+Bytes SyncManagerSettings(const Device& device, const Layout& layout)
 {
     Bytes data;
     for (const Channel& channel : layout.channels)
     {
-        const uint8_t enable = channel.use != Use::None ? 1 : 0;
+        const uint8_t enable = channel.use != Use::None ? 1 | device.syncManagerInfo : 0;
         Append(data, Join({Le<uint16_t>(channel.start),
                            Le<uint16_t>(channel.size),
                            {channel.Control(), 0, enable, static_cast<uint8_t>(channel.use)}}));
@@ -165,7 +165,7 @@ Bytes MakeSii(const Device& device)
     std::map<uint16_t, Bytes> categories;
     categories[kGeneral] = General(device, strings);
     categories[kFmmuUses] = FmmuUses(device);
-    categories[kSyncManagerSettings] = SyncManagerSettings(layout);
+    categories[kSyncManagerSettings] = SyncManagerSettings(device, layout);
     categories[kTxPdos] = Pdos(device.siiTxPdos.value_or(device.txPdos), Use::Inputs, layout, strings);
     categories[kRxPdos] = Pdos(device.siiRxPdos.value_or(device.rxPdos), Use::Outputs, layout, strings);
     categories[kStrings] = strings.Category();

@@ -148,6 +148,19 @@ TEST(Config, AnOutageAnywhereFailsTheBringUpOrLeavesItRight)
     EXPECT_GT(refused, 0U);
 }
 
+// The other bits of the SII's enable byte are for the master: in the activate register the second one asks
+// for a repeat of the last mailbox message.
+TEST(Config, EnablesASyncManagerWithTheFirstBitOfItsSiiEnableByteAlone)
+{
+    sim::Device device = sim::FirmwareModule();
+    device.syncManagerInfo = 0x0A; // fixed content, OP only
+    Network net({device});
+    Printed([&] { EXPECT_TRUE(net.ToSafeOp()); });
+    for (const uint16_t activate : {0x0806, 0x080E, 0x0816, 0x081E})
+        EXPECT_EQ(net.segment[1].Register<uint8_t>(activate), 1) << activate;
+    EXPECT_EQ(net.segment[1].Mailbox().RepeatCount(), 0U);
+}
+
 TEST(Config, UsesTheDefaultMailboxWhereTheSiiGivesNoAddress)
 {
     sim::Device device = sim::FirmwareModule();
