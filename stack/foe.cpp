@@ -2,6 +2,9 @@
 
 #include "stack/mailbox_dialog.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace ravo
 {
 namespace
@@ -21,6 +24,9 @@ constexpr size_t kOpcodeAt = 6;
 constexpr size_t kNumberAt = 8; // the password of a request, else the packet number
 constexpr size_t kDataAt = 12;
 constexpr uint32_t kBusyPauseUs = 1'000;
+// A slave that erases its flash may stay busy with a packet for many seconds, and each busy answer shows that
+// it works on; one that is busy with it for so many time-outs, a minute in a firmware download, has hung.
+constexpr int64_t kLongestBusyTimeOuts = 30;
 
 MailboxMessage Packet(Opcode opcode, uint32_t number) noexcept
 {
@@ -65,16 +71,17 @@ void ReportProgress(const MailboxDialog& mailbox, uint32_t packet, size_t bytes)
         hook(mailbox.Slave(), static_cast<int32_t>(packet), static_cast<int32_t>(bytes));
 }
 
-// Sends a packet until the slave acknowledges it.
+// Sends a packet until the slave acknowledges it. Each busy answer gives the slave the time-out anew.
 int32_t Deliver(MailboxDialog& mailbox, const MailboxMessage& packet, uint32_t number) noexcept
 {
-    const EcTimer timer = mailbox.AnswerTimer();
+    const EcTimer busyLimit = StartTimer(static_cast<int32_t>(
+        std::min<int64_t>(kLongestBusyTimeOuts * mailbox.Timeout(), std::numeric_limits<int32_t>::max())));
     for (;;)
     {
-        const bool expired = ec_os_timer_expired(timer);
+        const bool givenUp = ec_os_timer_expired(busyLimit);
         int32_t wkc = mailbox.Send(packet);
         if (wkc > 0)
-            wkc = mailbox.Receive(timer);
+            wkc = mailbox.Receive(mailbox.AnswerTimer());
         if (wkc <= 0)
             return wkc;
 
@@ -83,7 +90,7 @@ int32_t Deliver(MailboxDialog& mailbox, const MailboxMessage& packet, uint32_t n
             return answer.Get<uint32_t>(kNumberAt) == number ? wkc : kFoeBadAcknowledge;
         if (!Has(answer, Opcode::Busy))
             return RejectAnswer(mailbox);
-        if (expired)
+        if (givenUp)
             return 0;
         ec_os_sleep_us(kBusyPauseUs);
     }

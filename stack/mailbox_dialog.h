@@ -33,6 +33,7 @@ public:
     uint16_t Slave() const noexcept { return m_slave; }
     EcSlave& Record() const noexcept { return m_record; }
     EcTimer AnswerTimer() const noexcept;
+    int32_t Timeout() const noexcept { return m_timeout; }
 
     // Whether the slave has both mailboxes, and each takes a message of that size.
     bool Holds(size_t messageBytes) const noexcept;

@@ -65,6 +65,12 @@ void Foe::BusyAt(uint32_t packet, size_t times)
     m_busyAt[packet] = times;
 }
 
+void Foe::BusyFor(uint32_t packet, Nanos time)
+{
+    const auto lock = Lock();
+    m_busyFor[packet] = time;
+}
+
 void Foe::FailAt(uint32_t packet, uint32_t code)
 {
     const auto lock = Lock();
@@ -100,6 +106,14 @@ Messages Foe::Serve(View payload, bool boot)
 
 std::optional<Messages> Foe::Meddle(uint32_t packet)
 {
+    if (const auto busy = m_busyFor.extract(packet))
+        m_busyUntil[packet] = Now() + busy.mapped();
+    if (const auto busy = m_busyUntil.find(packet); busy != m_busyUntil.end())
+    {
+        if (Now() < busy->second)
+            return Reply(kBusy, kHalfDone);
+        m_busyUntil.erase(busy);
+    }
     if (const auto busy = m_busyAt.find(packet); busy != m_busyAt.end() && busy->second > 0)
     {
         --busy->second;

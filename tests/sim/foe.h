@@ -25,6 +25,8 @@ public:
     // A packet is the master's data packet or acknowledge of that number; 0 is its request.
     // Answers "busy" so many times, and each time expects the packet again.
     void BusyAt(uint32_t packet, size_t times = 1);
+    // Answers "busy" for so long from the packet's first coming, as while it erases its flash.
+    void BusyFor(uint32_t packet, Nanos time);
     // Ends the transfer with an error, once.
     void FailAt(uint32_t packet, uint32_t code = 0x8003);
 
@@ -52,6 +54,8 @@ private:
     std::map<std::string, Bytes> m_files;
     std::optional<uint32_t> m_password;
     std::map<uint32_t, size_t> m_busyAt;
+    std::map<uint32_t, Nanos> m_busyFor;
+    std::map<uint32_t, Nanos> m_busyUntil;
     std::map<uint32_t, uint32_t> m_failAt;
 
     Activity m_activity = Activity::Idle;

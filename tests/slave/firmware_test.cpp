@@ -74,6 +74,15 @@ TEST_F(Firmware, RecoveryWaitsForTheEndOfASlowDownload)
     EXPECT_TRUE(Recovers(2));
 }
 
+// Each busy answer gives it the packet's time-out of 2 s anew.
+TEST_F(Firmware, WaitsForASlaveThatErasesItsFlashLongerThanAPacketsTimeOut)
+{
+    const sim::Bytes firmware = Noise(10 * kPacketBytes);
+    segment[2].Foe().BusyFor(1, 5s);
+    EXPECT_CALL_GIVES(Download(MakeFile("image.bin", firmware)), 1, 0);
+    EXPECT_EQ(segment[2].Foe().Files()["image.bin"], firmware);
+}
+
 TEST_F(Firmware, AFileThatCannotBeSentLeavesTheSlaveInBoot)
 {
     EXPECT_CALL_GIVES(Download("c:\\fw\\missing.bin"), 0, -50013);

@@ -74,7 +74,8 @@ TEST_F(Foe, TheHookHearsOfEveryAcknowledgedPacket)
     ec_foe_set_hook(nullptr);
 }
 
-TEST_F(Foe, ABusySlaveGetsThePacketAgainUntilTheTimeOut)
+// Each busy answer gives the slave the time-out anew, for 30 time-outs at most.
+TEST_F(Foe, ABusySlaveGetsThePacketAgainForThirtyTimeOuts)
 {
     for (const uint32_t packet : {0, 1, 2, 3}) // the request, two full packets and the empty one
     {
@@ -85,8 +86,8 @@ TEST_F(Foe, ABusySlaveGetsThePacketAgainUntilTheTimeOut)
         Start().Foe().BusyAt(packet, 1'000'000);
         const auto start = VirtualNow();
         EXPECT_EQ(Write(Pattern(232)), 0);
-        EXPECT_GE(VirtualNow() - start, 100ms);
-        EXPECT_LT(VirtualNow() - start, 110ms);
+        EXPECT_GE(VirtualNow() - start, 3000ms);
+        EXPECT_LT(VirtualNow() - start, 3010ms);
     }
 }
 
