@@ -9,6 +9,7 @@
 #include "state/maker.h"
 #include "state/slave_access.h"
 
+#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -33,38 +34,59 @@ void RequestInit(uint16_t slave)
     ec_request_state(slave, kAlInit);
 }
 
-// Where a slave's mailbox lies: its two sync managers, whose start and length the mailbox services use too.
-struct MailboxPlace
-{
-    EcSm write;
-    EcSm read;
-
-    bool operator==(const MailboxPlace& other) const
-    {
-        return write.start == other.write.start && write.length == other.write.length &&
-               read.start == other.read.start && read.length == other.read.length;
-    }
-};
-
-// Reads the offset and length that the SII names for one side of a mailbox into `sm`. A side that the EEPROM
-// cannot give, or names with length 0, keeps what `sm` has.
-void ReadSiiMailbox(uint16_t slave, uint16_t siiWord, EcSm& sm)
+// A recovery configures the slave from these fields again. So they stay as they are where the EEPROM cannot
+// be read or names no mailbox: on a slave without one, the sync manager carries process data.
+void TakeMailboxFromSii(uint16_t slave, uint16_t siiWord, EcSm& sm, uint16_t& offset, uint16_t& length)
 {
     const uint64_t words = ec_eeprom_read(slave, siiWord, kTimeoutEeprom).value_or(0);
-    if (const auto length = static_cast<uint16_t>(words >> 16); length != 0)
-        sm = {static_cast<uint16_t>(words), length, sm.flags};
+    const auto statedLength = static_cast<uint16_t>(words >> 16);
+    if (statedLength == 0)
+        return;
+    sm.start = offset = static_cast<uint16_t>(words);
+    sm.length = length = statedLength;
 }
 
-// Under the slave's lock.
-void UseMailbox(EcSlave& record, const MailboxPlace& place)
+void TakeMailboxesFromSii(uint16_t slave, EcSlave& record, uint16_t writeWord, uint16_t readWord)
 {
-    record.sm[0] = place.write;
-    record.mbx_write_offset = place.write.start;
-    record.mbx_length = place.write.length;
-    record.sm[1] = place.read;
-    record.mbx_read_offset = place.read.start;
-    record.mbx_read_length = place.read.length;
+    TakeMailboxFromSii(slave, writeWord, record.sm[0], record.mbx_write_offset, record.mbx_length);
+    TakeMailboxFromSii(slave, readWord, record.sm[1], record.mbx_read_offset, record.mbx_read_length);
 }
+
+// What the record says of where the mailbox lies, in its first two sync managers and for the services.
+struct MailboxFields
+{
+    std::array<EcSm, 2> sm;
+    uint16_t writeOffset;
+    uint16_t writeLength;
+    uint16_t readOffset;
+    uint16_t readLength;
+
+    explicit MailboxFields(const EcSlave& record)
+        : sm{record.sm[0], record.sm[1]}, writeOffset(record.mbx_write_offset),
+          writeLength(record.mbx_length), readOffset(record.mbx_read_offset),
+          readLength(record.mbx_read_length)
+    {
+    }
+
+    void PutInto(EcSlave& record) const
+    {
+        record.sm[0] = sm[0];
+        record.sm[1] = sm[1];
+        record.mbx_write_offset = writeOffset;
+        record.mbx_length = writeLength;
+        record.mbx_read_offset = readOffset;
+        record.mbx_read_length = readLength;
+    }
+
+    bool operator==(const MailboxFields& other) const
+    {
+        const auto same = [](const EcSm& left, const EcSm& right)
+        { return left.start == right.start && left.length == right.length && left.flags == right.flags; };
+        return same(sm[0], other.sm[0]) && same(sm[1], other.sm[1]) && writeOffset == other.writeOffset &&
+               writeLength == other.writeLength && readOffset == other.readOffset &&
+               readLength == other.readLength;
+    }
+};
 
 void WriteMailboxSyncManagers(const EcSlave& record)
 {
@@ -82,39 +104,32 @@ void MoveMailboxSyncManagers(const EcSlave& record)
 
 // A slave serves in BOOT the bootstrap mailbox that its SII names, which may lie elsewhere and be larger than
 // the one of the other states, and refuses BOOT while its sync managers show another. The record keeps the
-// standard mailbox, which a recovery configures again from it; so its fields stay as they are where the
-// EEPROM cannot be read or names no mailbox, as on a slave whose sync managers carry process data. While the
-// download runs, the record lends its fields to the bootstrap mailbox. For a slave in INIT.
+// standard mailbox, and lends its fields to the bootstrap one while the download runs. Made for a slave in
+// INIT.
 class BootMailbox
 {
 public:
-    explicit BootMailbox(uint16_t slave) : m_slave(slave)
+    explicit BootMailbox(uint16_t slave) : m_slave(slave), m_standard(Take(slave))
     {
         const auto lock = LockSlave(ec_default_context, slave);
         EcSlave& record = ec_slave_table[slave];
-        MailboxPlace place{record.sm[0], record.sm[1]};
-        ReadSiiMailbox(slave, kSiiWriteMailbox, place.write);
-        ReadSiiMailbox(slave, kSiiReadMailbox, place.read);
-        UseMailbox(record, place);
-        m_standard = place;
-        ReadSiiMailbox(slave, kSiiBootWriteMailbox, place.write);
-        ReadSiiMailbox(slave, kSiiBootReadMailbox, place.read);
-        UseMailbox(record, place);
-        m_elsewhere = place != m_standard;
-
+        TakeMailboxesFromSii(slave, record, kSiiBootWriteMailbox, kSiiBootReadMailbox);
+        m_elsewhere = MailboxFields(record) != m_standard;
         for (const unsigned number : {0U, 1U})
         {
             const EcSm& sm = record.sm[number];
             std::printf(" SM%u A:%4.4x L:%4d F:%8.8x\n", number, sm.start, sm.length, sm.flags);
         }
-        if (m_elsewhere)
+        if (m_elsewhere || record.mbx_state.elsewhere)
             MoveMailboxSyncManagers(record);
         else
             WriteMailboxSyncManagers(record);
+        record.mbx_state.elsewhere = m_elsewhere;
     }
 
     // The record gets the standard mailbox back. So does a slave in INIT, so that it can go up to PRE-OP: one
-    // that refused BOOT, or that has left it when asked to. One that stays in BOOT keeps the other.
+    // that refused BOOT, or that has left it when asked to. One that stays in BOOT keeps the other until a
+    // repair or another download moves it.
     void HandBack(bool initRequested)
     {
         if (!m_elsewhere)
@@ -123,14 +138,25 @@ public:
         const bool inInit = ec_wait_state(m_slave, kAlInit, timeout) == kAlInit;
         const auto lock = LockSlave(ec_default_context, m_slave);
         EcSlave& record = ec_slave_table[m_slave];
-        UseMailbox(record, m_standard);
-        if (inInit)
-            MoveMailboxSyncManagers(record);
+        m_standard.PutInto(record);
+        if (!inInit)
+            return;
+        MoveMailboxSyncManagers(record);
+        record.mbx_state.elsewhere = false;
     }
 
 private:
+    // The standard mailbox, as the SII has it.
+    static MailboxFields Take(uint16_t slave)
+    {
+        const auto lock = LockSlave(ec_default_context, slave);
+        EcSlave& record = ec_slave_table[slave];
+        TakeMailboxesFromSii(slave, record, kSiiWriteMailbox, kSiiReadMailbox);
+        return MailboxFields(record);
+    }
+
     uint16_t m_slave;
-    MailboxPlace m_standard{};
+    MailboxFields m_standard;
     bool m_elsewhere = false;
 };
 

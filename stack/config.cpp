@@ -237,7 +237,8 @@ bool DescribeFromSii(EcContext& ctx, uint16_t slave) noexcept
     EcSiiSm sm{};
     ec_sii_sm(ctx, slave, sm);
     // Of the SII's enable byte only the first bit goes to the activate register. The others tell the master
-    // of fixed content, a virtual sync manager or one for OP only, and would mean a repeat request there.
+    // of fixed content, a virtual sync manager or one for OP only, and the second would ask for a repeat
+    // there.
     for (uint16_t n = 0; n < kMaxSms && ec_sii_sm_next(ctx, slave, sm, n); ++n)
         record.sm[n] = {sm.physical_start, sm.length,
                         sm.control | ((uint32_t{sm.activate} << 16) & kSmEnable)};

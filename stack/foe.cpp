@@ -26,7 +26,7 @@ constexpr size_t kDataAt = 12;
 constexpr uint32_t kBusyPauseUs = 1'000;
 // A slave that erases its flash may stay busy with a packet for many seconds, and each busy answer shows that
 // it works on; one that is busy with it for so many time-outs, a minute in a firmware download, has hung.
-constexpr int64_t kLongestBusyTimeOuts = 30;
+constexpr int64_t kMaxBusyTimeouts = 30;
 
 MailboxMessage Packet(Opcode opcode, uint32_t number) noexcept
 {
@@ -75,7 +75,7 @@ void ReportProgress(const MailboxDialog& mailbox, uint32_t packet, size_t bytes)
 int32_t Deliver(MailboxDialog& mailbox, const MailboxMessage& packet, uint32_t number) noexcept
 {
     const EcTimer busyLimit = StartTimer(static_cast<int32_t>(
-        std::min<int64_t>(kLongestBusyTimeOuts * mailbox.Timeout(), std::numeric_limits<int32_t>::max())));
+        std::min<int64_t>(kMaxBusyTimeouts * mailbox.Timeout(), std::numeric_limits<int32_t>::max())));
     for (;;)
     {
         const bool givenUp = ec_os_timer_expired(busyLimit);

@@ -15,6 +15,10 @@ struct EcMailboxState
     // The slave was asked to repeat a message, so the next one may be a second copy of the last.
     bool repeat_requested;
     uint32_t last_message_hash;
+
+    // Its sync managers may still show the bootstrap mailbox of BOOT. They take the standard one again only
+    // once disabled.
+    bool elsewhere;
 };
 
 } // namespace ravo

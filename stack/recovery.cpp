@@ -73,7 +73,7 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
     if (!IsSlave(ctx, slave))
         return kAlNone;
     const auto lock = LockSlave(ctx, slave);
-    const EcSlave& record = ctx.slaves[slave];
+    EcSlave& record = ctx.slaves[slave];
 
     const auto request = [&](uint16_t state)
     {
@@ -100,8 +100,16 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
     if (const uint16_t state = await(kAlInit); state != kAlInit)
         return state;
 
+    // A slave left in BOOT may still show its bootstrap mailbox, which its sync managers give up only while
+    // disabled.
+    if (record.mbx_state.elsewhere)
+    {
+        for (unsigned n = 0; n < behindMailbox; ++n)
+            ec_dgram_fpwr(ctx.port, record.station_address, RegSmActivate(n), BytesOf(uint8_t{0}), timeout);
+    }
     if (!writeSms(0, behindMailbox))
         return kAlNone;
+    record.mbx_state.elsewhere = false;
     request(kAlPreOp);
     if (const uint16_t state = await(kAlPreOp); state != kAlPreOp)
         return state;

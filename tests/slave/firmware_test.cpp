@@ -1,3 +1,4 @@
+#include "stack/context.h"
 #include "tests/slave/files.h"
 #include "tests/support/engine_fixture.h"
 
@@ -118,6 +119,7 @@ TEST_F(Firmware, ASlaveWithoutAMailboxTimesOutAndKeepsItsProcessData)
 {
     const auto start = VirtualNow();
     EXPECT_CALL_GIVES(Download(MakeFile("image.bin", Noise(10)), 1), 0, -50014);
+    EXPECT_EQ(ec_slave_table[1].mbx_length, 0);
     EXPECT_GE(VirtualNow() - start, 20s);
     EXPECT_THAT(console.Take(), HasSubstr("Timeout : Request BOOT state for slave 1\n"));
 
@@ -136,13 +138,6 @@ protected:
 
 TEST_F(BootMailbox, TakesTheFileAndHandsTheStandardMailboxBack)
 {
-    // A slave that stays in BOOT keeps it, at once.
-    const auto start = VirtualNow();
-    EXPECT_CALL_GIVES(Download("missing.bin"), 0, -50013);
-    EXPECT_LT(VirtualNow() - start, 1s);
-    EXPECT_EQ(segment[2].State(), sim::kBoot);
-    EXPECT_EQ(segment[2].Register<uint16_t>(0x0800), 0x1800);
-
     const sim::Bytes firmware = Noise(40 * kPacketBytes);
     EXPECT_CALL_GIVES(Download(MakeFile("image.bin", firmware)), 1, 0);
     EXPECT_EQ(segment[2].Foe().Files()["image.bin"], firmware);
@@ -152,6 +147,17 @@ TEST_F(BootMailbox, TakesTheFileAndHandsTheStandardMailboxBack)
     EXPECT_EQ(segment[2].State(), sim::kInit);
     EXPECT_EQ(segment[2].Register<uint16_t>(0x0800), 0x1000);
     EXPECT_EQ(segment[2].Register<uint16_t>(0x0808), 0x1080);
+    EXPECT_TRUE(Recovers(2));
+}
+
+TEST_F(BootMailbox, ASlaveLeftInBootIsRepairedAllTheSame)
+{
+    // It keeps the bootstrap mailbox, and the call returns at once.
+    const auto start = VirtualNow();
+    EXPECT_CALL_GIVES(Download("missing.bin"), 0, -50013);
+    EXPECT_LT(VirtualNow() - start, 1s);
+    EXPECT_EQ(segment[2].State(), sim::kBoot);
+    EXPECT_EQ(segment[2].Register<uint16_t>(0x0800), 0x1800);
     EXPECT_TRUE(Recovers(2));
 }
 
