@@ -100,11 +100,11 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
     if (const uint16_t state = await(kAlInit); state != kAlInit)
         return state;
 
-    // A slave left in BOOT may still show its bootstrap mailbox, which its sync managers give up only while
-    // disabled.
+    // A slave left in BOOT may still show its bootstrap mailbox in its first two sync managers, which give it
+    // up only while disabled, whether they carry a mailbox after it or process data.
     if (record.mbx_state.elsewhere)
     {
-        for (unsigned n = 0; n < behindMailbox; ++n)
+        for (unsigned n = 0; n < kFirstSmBehindMailbox; ++n)
             ec_dgram_fpwr(ctx.port, record.station_address, RegSmActivate(n), BytesOf(uint8_t{0}), timeout);
     }
     if (!writeSms(0, behindMailbox))
