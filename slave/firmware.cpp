@@ -6,6 +6,7 @@
 #include "stack/datagram.h"
 #include "stack/foe.h"
 #include "stack/sii.h"
+#include "stack/slave_setup.h"
 #include "state/maker.h"
 #include "state/slave_access.h"
 
@@ -61,32 +62,27 @@ struct MailboxFields
     uint16_t readOffset;
     uint16_t readLength;
 
-    explicit MailboxFields(const EcSlave& record)
-        : sm{record.sm[0], record.sm[1]}, writeOffset(record.mbx_write_offset),
-          writeLength(record.mbx_length), readOffset(record.mbx_read_offset),
-          readLength(record.mbx_read_length)
-    {
-    }
-
-    void PutInto(EcSlave& record) const
-    {
-        record.sm[0] = sm[0];
-        record.sm[1] = sm[1];
-        record.mbx_write_offset = writeOffset;
-        record.mbx_length = writeLength;
-        record.mbx_read_offset = readOffset;
-        record.mbx_read_length = readLength;
-    }
-
-    bool operator==(const MailboxFields& other) const
-    {
-        const auto same = [](const EcSm& left, const EcSm& right)
-        { return left.start == right.start && left.length == right.length && left.flags == right.flags; };
-        return same(sm[0], other.sm[0]) && same(sm[1], other.sm[1]) && writeOffset == other.writeOffset &&
-               writeLength == other.writeLength && readOffset == other.readOffset &&
-               readLength == other.readLength;
-    }
+    bool operator==(const MailboxFields&) const = default;
 };
+
+MailboxFields MailboxFieldsOf(const EcSlave& record)
+{
+    return {{record.sm[0], record.sm[1]},
+            record.mbx_write_offset,
+            record.mbx_length,
+            record.mbx_read_offset,
+            record.mbx_read_length};
+}
+
+void PutMailboxFields(EcSlave& record, const MailboxFields& fields)
+{
+    record.sm[0] = fields.sm[0];
+    record.sm[1] = fields.sm[1];
+    record.mbx_write_offset = fields.writeOffset;
+    record.mbx_length = fields.writeLength;
+    record.mbx_read_offset = fields.readOffset;
+    record.mbx_read_length = fields.readLength;
+}
 
 void WriteMailboxSyncManagers(const EcSlave& record)
 {
@@ -94,11 +90,9 @@ void WriteMailboxSyncManagers(const EcSlave& record)
         ec_dgram_fpwr(record.station_address, RegSm(number), BytesOf(record.sm[number]), kTimeoutFrame);
 }
 
-// A sync manager takes a new start, length and control only while it is disabled.
 void MoveMailboxSyncManagers(const EcSlave& record)
 {
-    for (const unsigned number : {0U, 1U})
-        ec_dgram_fpwr(record.station_address, RegSmActivate(number), BytesOf(uint8_t{0}), kTimeoutFrame);
+    DisableSms(ec_default_context, record, kFirstSmBehindMailbox, kTimeoutFrame);
     WriteMailboxSyncManagers(record);
 }
 
@@ -109,12 +103,14 @@ void MoveMailboxSyncManagers(const EcSlave& record)
 class BootMailbox
 {
 public:
-    explicit BootMailbox(uint16_t slave) : m_slave(slave), m_standard(Take(slave))
+    explicit BootMailbox(uint16_t slave) : m_slave(slave)
     {
         const auto lock = LockSlave(ec_default_context, slave);
         EcSlave& record = ec_slave_table[slave];
+        TakeMailboxesFromSii(slave, record, kSiiWriteMailbox, kSiiReadMailbox);
+        m_standard = MailboxFieldsOf(record);
         TakeMailboxesFromSii(slave, record, kSiiBootWriteMailbox, kSiiBootReadMailbox);
-        m_elsewhere = MailboxFields(record) != m_standard;
+        m_elsewhere = MailboxFieldsOf(record) != m_standard;
         for (const unsigned number : {0U, 1U})
         {
             const EcSm& sm = record.sm[number];
@@ -138,7 +134,7 @@ public:
         const bool inInit = ec_wait_state(m_slave, kAlInit, timeout) == kAlInit;
         const auto lock = LockSlave(ec_default_context, m_slave);
         EcSlave& record = ec_slave_table[m_slave];
-        m_standard.PutInto(record);
+        PutMailboxFields(record, m_standard);
         if (!inInit)
             return;
         MoveMailboxSyncManagers(record);
@@ -146,17 +142,8 @@ public:
     }
 
 private:
-    // The standard mailbox, as the SII has it.
-    static MailboxFields Take(uint16_t slave)
-    {
-        const auto lock = LockSlave(ec_default_context, slave);
-        EcSlave& record = ec_slave_table[slave];
-        TakeMailboxesFromSii(slave, record, kSiiWriteMailbox, kSiiReadMailbox);
-        return MailboxFields(record);
-    }
-
     uint16_t m_slave;
-    MailboxFields m_standard;
+    MailboxFields m_standard{};
     bool m_elsewhere = false;
 };
 

@@ -67,6 +67,8 @@ struct EcSm
     uint16_t start;
     uint16_t length;
     uint32_t flags; // control | activate << 16
+
+    bool operator==(const EcSm&) const = default;
 };
 static_assert(sizeof(EcSm) == 8 && offsetof(EcSm, flags) == 4);
 

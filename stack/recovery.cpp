@@ -102,11 +102,8 @@ uint16_t ec_slave_reconfigure(EcContext& ctx, uint16_t slave, int32_t timeout) n
 
     // A slave left in BOOT may still show its bootstrap mailbox in its first two sync managers, which give it
     // up only while disabled, whether they carry a mailbox after it or process data.
-    if (record.mbx_state.elsewhere)
-    {
-        for (unsigned n = 0; n < kFirstSmBehindMailbox; ++n)
-            ec_dgram_fpwr(ctx.port, record.station_address, RegSmActivate(n), BytesOf(uint8_t{0}), timeout);
-    }
+    if (record.mbx_state.elsewhere && !DisableSms(ctx, record, kFirstSmBehindMailbox, timeout))
+        return kAlNone;
     if (!writeSms(0, behindMailbox))
         return kAlNone;
     record.mbx_state.elsewhere = false;

@@ -15,6 +15,18 @@ inline bool WriteSm(EcContext& ctx, const EcSlave& slave, unsigned n, int32_t ti
            (slave.sm[n].flags & kSmEnable) == 0;
 }
 
+// A sync manager takes a new start, length and control only while it is disabled: so the first `count` are
+// disabled before they are moved.
+inline bool DisableSms(EcContext& ctx, const EcSlave& slave, unsigned count, int32_t timeout) noexcept
+{
+    for (unsigned n = 0; n < count; ++n)
+    {
+        if (!WriteConfirmed(ctx.port, slave.station_address, RegSmActivate(n), BytesOf(uint8_t{0}), timeout))
+            return false;
+    }
+    return true;
+}
+
 inline bool WriteFmmus(EcContext& ctx, const EcSlave& slave, int32_t timeout) noexcept
 {
     for (unsigned n = 0; n < slave.fmmu_used; ++n)
