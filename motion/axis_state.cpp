@@ -78,6 +78,29 @@ bool IsInPosition(int32_t net, uint32_t axis, const MioFlags& mio)
     return !mio.waitInPosition || AxisPdo_GetInPosition(net, axis);
 }
 
+// The wait begins as the axis sets off and ends at rest, once it is in position or has waited long enough.
+// Out of line, since the state is looked at several times in every cycle and the wait is seldom under way.
+[[gnu::noinline]] int32_t AdvanceInPositionWait(int32_t net, uint32_t axis, AxisState& st, int32_t state)
+{
+    const AxisParam& param = ecmAx_GetParam(net, axis);
+    const MioFlags& mio = param.nMioFlags;
+    if (state != RAVO_STATE_STOP)
+    {
+        if (mio.waitInPosition || mio.waitPosError)
+        {
+            st.nInpStamp = GetTimeMs();
+            st.nMotFlags.inpWait = true;
+        }
+        return state;
+    }
+    if (IsInPosition(net, axis, mio) || IsTimeoutMs(st.nInpStamp, param.nInpWaitMs))
+    {
+        st.nMotFlags.inpWait = false;
+        return state;
+    }
+    return RAVO_STATE_WAIT_INP;
+}
+
 } // namespace
 
 int32_t ecmAx_CalcMotState(int32_t net, uint32_t axis) noexcept
@@ -118,26 +141,10 @@ int32_t ecmAx_CalcMotState(int32_t net, uint32_t axis) noexcept
 
 int32_t ecmAx_UpdMotState(int32_t net, uint32_t axis) noexcept
 {
-    const AxisParam& param = ecmAx_GetParam(net, axis);
-    const MioFlags& mio = param.nMioFlags;
     AxisState& st = ecmAx_GetState(net, axis);
-
     int32_t state = ecmAx_CalcMotState(net, axis);
-    if (state != RAVO_STATE_STOP)
-    {
-        if (st.nMotState == RAVO_STATE_STOP && (mio.waitInPosition || mio.waitPosError))
-        {
-            st.nInpStamp = GetTimeMs();
-            st.nMotFlags.inpWait = true;
-        }
-    }
-    else if (st.nMotFlags.inpWait)
-    {
-        if (IsInPosition(net, axis, mio) || IsTimeoutMs(st.nInpStamp, param.nInpWaitMs))
-            st.nMotFlags.inpWait = false;
-        else
-            state = RAVO_STATE_WAIT_INP;
-    }
+    if (state == RAVO_STATE_STOP ? st.nMotFlags.inpWait : st.nMotState == RAVO_STATE_STOP)
+        state = AdvanceInPositionWait(net, axis, st, state);
     st.nMotState = static_cast<uint16_t>(state);
     return state;
 }

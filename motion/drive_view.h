@@ -52,18 +52,22 @@ public:
     // The drive's digital inputs as RAVO_INPUT_ bits, wherever its maker and the axis's settings put them.
     uint16_t Inputs(const MioFlags& mio) const noexcept
     {
-        const InputBits& bits = m_entry.nDriveFlags.panasonic ? kPanasonicInputs : kStandardInputs;
+        const InputBits& bits = Bits();
         const auto word = Read<uint32_t>(kTxDigitalInputs);
         const auto input = [word](unsigned bit, uint32_t mask) { return HasBit(word, bit) ? mask : 0; };
-        const auto limitBit = [&bits](unsigned select, unsigned own)
-        { return select == 0 ? own : bits.firstGeneral + select - 1; };
 
         return static_cast<uint16_t>(
-            input(limitBit(mio.negLimitInput, 0), RAVO_INPUT_NEG_LIMIT) |
-            input(limitBit(mio.posLimitInput, 1), RAVO_INPUT_POS_LIMIT) | (word & RAVO_INPUT_HOME) |
+            input(LimitBit(mio, false), RAVO_INPUT_NEG_LIMIT) |
+            input(LimitBit(mio, true), RAVO_INPUT_POS_LIMIT) | (word & RAVO_INPUT_HOME) |
             (bits.inPosition == kAlwaysOn ? uint32_t{RAVO_INPUT_IN_POSITION}
                                           : input(bits.inPosition, RAVO_INPUT_IN_POSITION)) |
             (word >> bits.firstGeneral << 4 & RAVO_INPUT_GENERAL) | input(bits.aux, RAVO_INPUT_AUX));
+    }
+
+    // One bit of Inputs(): RAVO_INPUT_POS_LIMIT or RAVO_INPUT_NEG_LIMIT.
+    bool LimitInput(const MioFlags& mio, bool positive) const noexcept
+    {
+        return HasBit(Read<uint32_t>(kTxDigitalInputs), LimitBit(mio, positive));
     }
 
     const AxisPdoEntry& Entry() const noexcept { return m_entry; }
@@ -106,6 +110,18 @@ private:
     static constexpr unsigned kAlwaysOn = 32;
     static constexpr InputBits kStandardInputs{16, kAlwaysOn, 3};
     static constexpr InputBits kPanasonicInputs{19, 24, 23};
+
+    const InputBits& Bits() const noexcept
+    {
+        return m_entry.nDriveFlags.panasonic ? kPanasonicInputs : kStandardInputs;
+    }
+
+    // The drive's own switch, or one of its general inputs.
+    unsigned LimitBit(const MioFlags& mio, bool positive) const noexcept
+    {
+        const unsigned select = positive ? mio.posLimitInput : mio.negLimitInput;
+        return select == 0 ? unsigned{positive} : Bits().firstGeneral + select - 1;
+    }
 
     int64_t Widen(int32_t wraps, int32_t raw) const noexcept
     {

@@ -21,8 +21,7 @@ struct Finding
 // hide the checks that follow; a group has its own rule for those.
 int32_t FindLimitSwitch(int32_t net, uint32_t axis, const DriveView& drive, int driveDir)
 {
-    const uint16_t inputs = drive.Inputs(ecmAx_GetParam(net, axis).nMioFlags);
-    if (driveDir == 0 || (inputs & (driveDir > 0 ? RAVO_INPUT_POS_LIMIT : RAVO_INPUT_NEG_LIMIT)) == 0)
+    if (driveDir == 0 || !drive.LimitInput(ecmAx_GetParam(net, axis).nMioFlags, driveDir > 0))
         return RAVO_OK;
     const int32_t code = driveDir > 0 ? RAVO_ERR_POS_LIMIT : RAVO_ERR_NEG_LIMIT;
     const bool inGroup = ecmAx_GetState(net, axis).nMode == AxisMode::GroupMember;
