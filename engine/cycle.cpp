@@ -3,13 +3,13 @@
 #include "engine/network.h"
 #include "engine/timestamp.h"
 #include "motion/motion_cycle.h"
+#include "platform/clock.h"
 #include "platform/immortal.h"
 #include "platform/periodic_timer.h"
 #include "stack/os.h"
 #include "stack/process_data.h"
 #include "state/app.h"
 #include "state/image.h"
-#include "trace/timing.h"
 #include "trace/traced_call.h"
 
 #include <algorithm>
@@ -44,9 +44,10 @@ std::array<TimeLine, 64> g_timeLines;
 std::atomic<uint32_t> g_timeLinesLeft = 0;
 std::atomic<uint32_t> g_timeLinesPrinted = 0;
 
-void NoteTime(int32_t& longestUs, int64_t start, uint32_t timeoutUs)
+void NoteTime(int32_t& longestUs, platform::Duration elapsed, uint32_t timeoutUs)
 {
-    const auto elapsedUs = static_cast<int32_t>(GetPerfElapsed(start, PerfUnit::Microseconds));
+    const auto elapsedUs =
+        static_cast<int32_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
     if (elapsedUs <= longestUs)
         return;
     longestUs = elapsedUs;
@@ -120,14 +121,15 @@ void TakeOutputs(const NetBlock& block, platform::TimePoint wokeAt)
 // True when every slave took part.
 bool Exchange(NetBlock& block)
 {
-    int64_t start = ReadPerfCounter();
+    // The receive is timed from the end of the send, a clock reading fewer.
+    const platform::TimePoint start = platform::Clock::now();
     ec_send_processdata();
-    NoteTime(g_maxSendUs, start, block.pdoTimeoutUs);
+    const platform::TimePoint sent = platform::Clock::now();
+    NoteTime(g_maxSendUs, sent - start, block.pdoTimeoutUs);
 
     const uint32_t timeoutUs = ClampTimeout(block);
-    start = ReadPerfCounter();
     const int32_t wkc = ec_receive_processdata(static_cast<int32_t>(timeoutUs));
-    NoteTime(g_maxRecvUs, start, timeoutUs);
+    NoteTime(g_maxRecvUs, platform::Clock::now() - sent, timeoutUs);
 
     g_wkc = wkc;
     // The count may be whole again by the next watch pass, although a coupler has restarted in between.

@@ -24,7 +24,9 @@ constexpr int32_t kSdoTimeoutUs = 700'000;
 
 using CompColumn = int32_t CompPoint::*;
 
-int64_t Interpolate(std::span<const CompPoint> points, CompColumn from, CompColumn to, int64_t x)
+// Out of line, so that the look at whether there is a table stays small enough to be inlined in the cycle.
+[[gnu::noinline]] int64_t Interpolate(std::span<const CompPoint> points, CompColumn from, CompColumn to,
+                                      int64_t x)
 {
     const auto above = std::partition_point(points.begin(), points.end(),
                                             [&](const CompPoint& point) { return point.*from <= x; });
