@@ -1,6 +1,6 @@
 // Calls a function at a fixed rate on a thread of the highest priority. Periods that were missed are
 // dropped, never made up in a burst. On Linux the thread stays on one processor, so that a companion (below)
-// can share its wake-ups, and is let go for a period whenever it wakes late.
+// can follow it there, and is let go for a period whenever it wakes late.
 #pragma once
 
 #include "platform/clock.h"
@@ -33,11 +33,12 @@ private:
     std::unique_ptr<Native> m_native;
 };
 
-// For a thread that must wake about once a period too: it sleeps until the running timer next wakes, on the
-// processor where that happens, and so runs once the timer's callback waits or is done. The system then
-// leaves its idle state once for both, which on a virtual machine is most of what waking a thread costs.
-// Where no timer runs, or its wake-ups cannot be shared, as on Windows, where the multimedia timer only sets
-// an event, it sleeps for the period.
+// For a thread that must wake about once a period too: it sleeps until shortly after the running timer's
+// callback is next done, going by how long the callbacks have lately taken, on the processor where they run.
+// Its work then neither holds the callback up nor runs while the callback waits for the wire, which on a
+// virtual machine made the callback's answers come later. It wakes half a period after the timer at the
+// latest. Where no timer runs, or as on Windows, where the multimedia timer only sets an event, it sleeps
+// for the period.
 class TimerCompanion
 {
 public:

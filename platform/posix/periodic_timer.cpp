@@ -16,14 +16,15 @@ namespace ravo::platform
 namespace
 {
 
-// When and where the running timer wakes next, for its companions. The fields may come from two timers, in
-// tests: a companion then merely sleeps shorter than it might.
+// When and where the running timer wakes next, and how long its callbacks take, for its companions. The
+// fields may come from two timers, in tests: a companion then merely sleeps shorter than it might.
 struct Beat
 {
     std::atomic<const void*> timer = nullptr;
     std::atomic<int64_t> due{0};
     std::atomic<int64_t> period{0};
     std::atomic<int> processor{-1};
+    std::atomic<int64_t> lateEnd{0}; // how long after its due time the callback has lately ended, at most
 };
 
 Beat g_beat;
@@ -98,6 +99,7 @@ struct PeriodicTimer::Native
     Thread thread{};
     Affinity affinity{};
     int announced = -1; // the processor last told to the companions
+    Duration lateEnd{};
 
     // For LetGoIfStuck, which another thread calls: set before the first sleep.
     pthread_t running{};
@@ -106,7 +108,7 @@ struct PeriodicTimer::Native
     // Deadlines lie on one grid, so lateness never adds up. A plain sleep is the cheapest way to wake on
     // time; its price is that stopping takes up to one period.
     //
-    // The thread stays on the processor where it runs, so that a companion can share its wake-ups, and the
+    // The thread stays on the processor where it runs, so that a companion can follow it there, and the
     // system has no other to look for. It is let go for a period when it wakes late, as when a thread that
     // outranks it holds that processor for a while, and then stays where it next runs.
     void Run()
@@ -121,8 +123,10 @@ struct PeriodicTimer::Native
             woke.store(now.time_since_epoch().count(), std::memory_order_release);
             const bool late = now - due > period / 4;
             callback();
-            const auto missed = (Clock::now() - due) / period;
-            due += (missed + 1) * period;
+            const Duration ended = Clock::now() - due;
+            if (!late)
+                NoteEnd(ended);
+            due += (ended / period + 1) * period;
             const int processor = sched_getcpu();
             affinity.KeepOn(late ? -1 : processor);
             Sleep(due, processor);
@@ -130,6 +134,15 @@ struct PeriodicTimer::Native
         affinity.KeepOn(-1);
         const void* self = this;
         g_beat.timer.compare_exchange_strong(self, nullptr);
+    }
+
+    // Follows a rise at once, and a fall over some tens of periods, so that a companion that waits for the
+    // end of a callback seldom wakes before it. A late wake-up tells nothing of that, and is left out.
+    void NoteEnd(Duration ended)
+    {
+        constexpr int kFall = 32;
+        lateEnd = ended >= lateEnd ? ended : lateEnd - (lateEnd - ended) / kFall;
+        g_beat.lateEnd.store(lateEnd.count(), std::memory_order_relaxed);
     }
 
     // `processor` is where the thread runs.
@@ -188,6 +201,9 @@ void PeriodicTimer::Stop() noexcept
     m_native.reset();
 }
 
+// How long after the latest end of the timer's recent callbacks a companion wakes.
+constexpr auto kAfterTheCallback = std::chrono::microseconds(20);
+
 struct TimerCompanion::Native
 {
     Affinity affinity;
@@ -232,7 +248,8 @@ void TimerCompanion::Sleep(Duration period) noexcept
             next += ((now - next) / beat + 1) * beat;
         if (next <= wake)
         {
-            wake = next;
+            const Duration lateEnd(g_beat.lateEnd.load(std::memory_order_relaxed));
+            wake = next + std::min(lateEnd + kAfterTheCallback, beat / 2);
             processor = g_beat.processor.load(std::memory_order_relaxed);
         }
     }

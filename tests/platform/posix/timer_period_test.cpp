@@ -64,12 +64,14 @@ cpu_set_t Processors()
     return processors;
 }
 
-// A companion wakes when the timer does, on the timer's processor, and has its own processors back once
-// there is no timer to follow.
-TEST(TimerCompanion, WakesWithTheTimerOnItsProcessor)
+// A companion wakes on the timer's processor once the timer's callback is done, but never more than half a
+// period after the timer, and has its own processors back once there is no timer to follow.
+TEST(TimerCompanion, WakesAfterTheTimersCallbackOnItsProcessor)
 {
     static std::mutex lock;
-    static TimePoint lastCall;
+    static Duration work;
+    static TimePoint callBegan;
+    static TimePoint callEnded;
     static cpu_set_t timersProcessors;
     const auto timer = [](auto read)
     {
@@ -79,30 +81,51 @@ TEST(TimerCompanion, WakesWithTheTimerOnItsProcessor)
     const cpu_set_t own = Processors();
     TimerCompanion companion;
 
-    PeriodicTimer periodic;
-    ASSERT_TRUE(periodic.Start(1ms,
-                               []
-                               {
-                                   const std::scoped_lock hold(lock);
-                                   lastCall = VirtualNow();
-                                   timersProcessors = Processors();
-                               }));
-    SleepFor(3500us);
-    for (int pass = 0; pass < 20; ++pass)
+    for (const Duration callback : {Duration(300us), Duration(800us)})
     {
-        companion.Sleep(1ms);
-        const TimePoint woke = VirtualNow();
-        const TimePoint called = timer([] { return lastCall; });
-        EXPECT_LT(called - woke, 50us) << pass;
-        EXPECT_LT(woke - called, 50us) << pass;
+        SCOPED_TRACE(callback / 1us);
+        work = callback;
+        PeriodicTimer periodic;
+        ASSERT_TRUE(periodic.Start(1ms,
+                                   []
+                                   {
+                                       {
+                                           const std::scoped_lock hold(lock);
+                                           callBegan = VirtualNow();
+                                       }
+                                       SleepFor(work);
+                                       const std::scoped_lock hold(lock);
+                                       callEnded = VirtualNow();
+                                       timersProcessors = Processors();
+                                   }));
+        SleepFor(3500us);
+        for (int pass = 0; pass < 20; ++pass)
+        {
+            companion.Sleep(1ms);
+            const TimePoint woke = VirtualNow();
+            const TimePoint began = timer([] { return callBegan; });
+            const TimePoint ended = timer([] { return callEnded; });
+            if (callback < 500us)
+            {
+                EXPECT_GT(ended, began) << pass;
+                EXPECT_GE(woke, ended) << pass;
+                EXPECT_LT(woke - ended, 50us) << pass;
+            }
+            else
+            {
+                EXPECT_LT(ended, began) << pass; // the call runs on
+                EXPECT_GT(woke - began, 490us) << pass;
+                EXPECT_LT(woke - began, 510us) << pass;
+            }
 
-        const cpu_set_t kept = Processors();
-        const cpu_set_t timers = timer([] { return timersProcessors; });
-        EXPECT_EQ(CPU_COUNT(&kept), 1) << pass;
-        EXPECT_TRUE(CPU_EQUAL(&kept, &timers)) << pass;
-        EXPECT_TRUE(CPU_ISSET(sched_getcpu(), &kept)) << pass;
+            const cpu_set_t kept = Processors();
+            const cpu_set_t timers = timer([] { return timersProcessors; });
+            EXPECT_EQ(CPU_COUNT(&kept), 1) << pass;
+            EXPECT_TRUE(CPU_EQUAL(&kept, &timers)) << pass;
+            EXPECT_TRUE(CPU_ISSET(sched_getcpu(), &kept)) << pass;
+        }
+        periodic.Stop();
     }
-    periodic.Stop();
 
     const TimePoint before = VirtualNow();
     companion.Sleep(1ms);
