@@ -17,7 +17,7 @@ namespace
 {
 
 // When and where the running timer wakes next, and how long its callbacks take, for its companions. The
-// fields may come from two timers, in tests: a companion then merely sleeps shorter than it might.
+// fields may come from two timers, in tests: a companion then merely wakes at another time than it might.
 struct Beat
 {
     std::atomic<const void*> timer = nullptr;
