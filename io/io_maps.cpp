@@ -1,6 +1,7 @@
 #include "io/io_maps.h"
 
 #include "io/channel_maps.h"
+#include "slave/coe_pdo_map.h"
 #include "slave/sii_pdo_map.h"
 #include "stack/context.h"
 #include "stack/datagram.h"
@@ -45,13 +46,33 @@ void PrintDescription(uint16_t index, const EcSlave& slave)
     std::printf(" Ebus current: %d[mA]\n only LRD/LWR:%d\n", slave.bus_current, slave.lrw_blocking);
 }
 
-// Reading the SII is slow, so each kind of device is asked only once.
+// The first slave before this one that is the same device and exchanges the same: 0 when there is none.
+uint16_t FindMappedTwin(uint16_t index)
+{
+    const auto& mappings = ec_default_context.coe_mappings;
+    const EcSlave& slave = ec_slave_table[index];
+    for (uint16_t twin = 1; twin < index; ++twin)
+    {
+        const EcSlave& other = ec_slave_table[twin];
+        if (other.vendor_id == slave.vendor_id && other.product_code == slave.product_code &&
+            other.revision == slave.revision && mappings[twin] == mappings[index])
+            return twin;
+    }
+    return 0;
+}
+
+// Reading the SII is slow, so each kind of device is asked only once. But devices of one kind may have been
+// given different mappings, and where one was sized from its CoE objects, those tell where its objects lie.
 void FillPdoMaps(int32_t netId, NetBlock& block, uint16_t index)
 {
-    const uint16_t twin = FindTwin(ec_default_context, index);
+    const EcCoeMapping& mapping = ec_default_context.coe_mappings[index];
+    const uint16_t twin = FindMappedTwin(index);
     if (twin == 0)
     {
-        _ecSlv_PrintSiiPdoMaps(netId, index);
+        if (mapping.read)
+            PrintCoePdoMaps(netId, index, mapping);
+        else
+            _ecSlv_PrintSiiPdoMaps(netId, index);
         return;
     }
     block.slave[index].txMap = block.slave[twin].txMap;

@@ -4,6 +4,7 @@
 #include "motion/drive_objects.h"
 #include "motion/status_image.h"
 #include "slave/sii_pdo_map.h"
+#include "stack/context.h"
 #include "state/maker.h"
 
 #include <algorithm>
@@ -64,6 +65,32 @@ uint8_t Locate(int32_t net, uint16_t slave, PdoDirection direction, const DriveO
     return usable ? static_cast<uint8_t>(found->byteAddr) : kNotMapped;
 }
 
+// The objects are found through the PDO maps, so a map must lay out exactly the bytes that the slave's sync
+// managers carry, each sync manager from a byte of its own: else a target would land where the drive reads
+// something else.
+bool MapFits(const SiiPdoMap& map, const EcSlave& device, uint8_t smType, uint32_t bits)
+{
+    uint32_t mapped = 0;
+    for (size_t sm = 0; sm < kMaxSms; ++sm)
+    {
+        const uint32_t smBits = map.smBitSize[sm];
+        if (smBits == 0)
+            continue;
+        if (device.sm_type[sm] != smType || device.sm[sm].length != SmLengthFor(smBits) || mapped % 8 != 0)
+            return false;
+        mapped += smBits;
+    }
+    return mapped == bits;
+}
+
+bool MapsFit(const NetBlock& block, uint16_t slave)
+{
+    const SlaveRecord& record = block.slave[slave];
+    const EcSlave& device = ec_slave_table[slave];
+    return MapFits(record.rxMap, device, kSmOutputs, record.outBits) &&
+           MapFits(record.txMap, device, kSmInputs, record.inBits);
+}
+
 void Bind(int32_t net, const NetBlock& block, uint16_t slave, uint32_t axis)
 {
     const SlaveRecord& record = block.slave[slave];
@@ -88,7 +115,7 @@ void Bind(int32_t net, const NetBlock& block, uint16_t slave, uint32_t axis)
 size_t BindIfAxis(int32_t net, NetBlock& block, uint16_t slave, size_t used)
 {
     const int32_t axis = AxisPdo_SlaveAxisNo(net, slave);
-    if (IsAxisNo(axis) && LastDriveOf(net, block, axis) == slave)
+    if (IsAxisNo(axis) && LastDriveOf(net, block, axis) == slave && MapsFit(block, slave))
     {
         Bind(net, block, slave, axis);
         uint8_t size = 0;
@@ -203,6 +230,9 @@ void AxisPdo_ReportUnbound(int32_t net) noexcept
         else if (const uint16_t last = LastDriveOf(net, *block, axis); last != slave)
             std::printf("Slave %d gets no axis: slave %d has the same station alias, %d.\n", slave, last,
                         axis + 1);
+        else if (!MapsFit(*block, slave))
+            std::printf("Slave %d gets no axis: its PDO maps do not match the sizes of its sync managers.\n",
+                        slave);
         else if (!_ecmSx_IsValidAxis(net, axis))
             std::printf("Slave %d gets no axis: there is no room for it in the status image.\n", slave);
     }

@@ -1,6 +1,7 @@
 // Which objects a slave's SII maps into its process data, and where. The bring-up reads the maps into the
-// slave's record of the network block, listing them on the console; afterwards anyone may look objects up.
-// Addresses count from the first byte of the slave's own outputs (receive PDOs) or inputs (transmit PDOs).
+// slave's record of the network block, listing them on the console, unless the slave's CoE objects gave the
+// mapping in force (see coe_pdo_map.h); afterwards anyone may look objects up in either. Addresses count from
+// the first byte of the slave's own outputs (receive PDOs) or inputs (transmit PDOs).
 #pragma once
 
 #include "state/net_block.h"

@@ -15,7 +15,6 @@ namespace
 
 constexpr uint16_t kSmTypesObject = 0x1C00;
 constexpr uint16_t kFirstAssignObject = 0x1C10;
-constexpr uint32_t kBitLengthMask = 0xFF; // of a mapping entry
 constexpr size_t kMaxEntries = 255;
 constexpr size_t kFirstEntryAt = 2; // a complete access pads the count to a word
 
@@ -33,7 +32,7 @@ struct Array
 struct SmLayout
 {
     std::optional<uint8_t> type; // none where the slave does not tell
-    int32_t bits = 0;
+    std::optional<int32_t> bits; // none where it has no assignment object for the sync manager
 };
 using SmLayouts = std::array<SmLayout, kMaxSms>;
 
@@ -46,11 +45,15 @@ public:
     {
     }
 
-    // A slave need not have the assignment object, but it must have every PDO that the object lists.
-    int32_t AssignedBits(uint16_t assignIndex) noexcept
+    // A slave need not have the assignment object, but it must have every PDO that the object lists. The
+    // PDOs go to `kept`, when given, as far as it has room.
+    std::optional<int32_t> AssignedBits(uint16_t assignIndex, EcMappedPdos* kept = nullptr) noexcept
     {
+        const auto assignment = ReadArray<uint16_t>(assignIndex);
+        if (!assignment)
+            return std::nullopt;
         int32_t bits = 0;
-        for (const uint16_t pdo : ReadArray<uint16_t>(assignIndex).value_or(Array<uint16_t>{}))
+        for (const uint16_t pdo : *assignment)
         {
             if (pdo == 0)
                 continue;
@@ -58,8 +61,12 @@ public:
             m_whole = m_whole && mapping;
             if (!m_whole)
                 break;
+            uint32_t pdoBits = 0;
             for (const uint32_t entry : *mapping)
-                bits += static_cast<int32_t>(entry & kBitLengthMask);
+                pdoBits += EcCoeMapping::BitsOf(entry);
+            if (kept != nullptr)
+                Keep(*kept, pdo, assignIndex - kFirstAssignObject, *mapping, pdoBits);
+            bits += static_cast<int32_t>(pdoBits);
         }
         return m_whole ? bits : 0;
     }
@@ -69,11 +76,13 @@ public:
         outputBits = inputBits = 0;
         SmLayouts layouts = m_completeAccess ? ReadTypesAtOnce() : ReadTypesOneByOne();
         CorrectTypes(layouts);
+        EcCoeMapping mapping{};
         for (size_t sm = kFirstSmBehindMailbox; sm < layouts.size(); ++sm)
         {
             const uint8_t type = layouts[sm].type.value_or(kSmUnused);
             if (type == kSmOutputs || type == kSmInputs)
-                layouts[sm].bits = AssignedBits(static_cast<uint16_t>(kFirstAssignObject + sm));
+                layouts[sm].bits = AssignedBits(static_cast<uint16_t>(kFirstAssignObject + sm),
+                                                type == kSmOutputs ? &mapping.outputs : &mapping.inputs);
         }
         if (!m_whole)
             return false;
@@ -81,10 +90,18 @@ public:
         for (size_t sm = kFirstSmBehindMailbox; sm < layouts.size(); ++sm)
         {
             Store(sm, layouts[sm]);
-            (layouts[sm].type == kSmOutputs ? outputBits : inputBits) += layouts[sm].bits;
+            if (!layouts[sm].bits)
+                continue;
+            (layouts[sm].type == kSmOutputs ? outputBits : inputBits) += *layouts[sm].bits;
+            mapping.read = true;
+            mapping.sm_bits[sm] = static_cast<uint32_t>(*layouts[sm].bits);
         }
+        if (m_mailbox.Slave() < kMaxSlaves)
+            m_mailbox.Context().coe_mappings[m_mailbox.Slave()] = mapping;
         return outputBits > 0 || inputBits > 0;
     }
+
+    int32_t AssignedBitsOf(uint16_t assignIndex) noexcept { return AssignedBits(assignIndex).value_or(0); }
 
 private:
     // The bytes that arrived: none when the slave refuses. Silence also ends the reading.
@@ -193,6 +210,21 @@ private:
             layouts[kFirstSmBehindMailbox + 1].type = kSmInputs;
     }
 
+    static void Keep(EcMappedPdos& kept, uint16_t pdo, unsigned sm, const Array<uint32_t>& mapping,
+                     uint32_t bits) noexcept
+    {
+        if (kept.count == kept.pdos.size())
+            return;
+        EcMappedPdo& record = kept.pdos[kept.count++];
+        record = {.index = pdo,
+                  .sync_manager = static_cast<uint8_t>(sm),
+                  .entry_count = static_cast<uint8_t>(mapping.count),
+                  .bits = bits,
+                  .entries = {}};
+        std::copy_n(mapping.begin(), std::min(mapping.count, record.entries.size()), record.entries.begin());
+    }
+
+    // An assignment that was read gives the length, also one of 0: that sync manager carries nothing.
     void Store(size_t sm, const SmLayout& layout) noexcept
     {
         if (!layout.type)
@@ -201,8 +233,8 @@ private:
         record.sm_type[sm] = *layout.type;
         if (*layout.type == kSmUnused)
             record.sm[sm].flags &= ~kSmEnable;
-        if (layout.bits > 0)
-            record.sm[sm].length = SmLengthFor(layout.bits);
+        if (layout.bits)
+            record.sm[sm].length = SmLengthFor(static_cast<uint32_t>(*layout.bits));
     }
 
     MailboxDialog m_mailbox; // keeps other services out between the reads
@@ -214,12 +246,12 @@ private:
 
 int32_t ec_pdo_assign_bits(EcContext& ctx, uint16_t slave, uint16_t assignIndex) noexcept
 {
-    return MappingReader(ctx, slave, false).AssignedBits(assignIndex);
+    return MappingReader(ctx, slave, false).AssignedBitsOf(assignIndex);
 }
 
 int32_t ec_pdo_assign_bits_ca(EcContext& ctx, uint16_t slave, uint16_t assignIndex) noexcept
 {
-    return MappingReader(ctx, slave, true).AssignedBits(assignIndex);
+    return MappingReader(ctx, slave, true).AssignedBitsOf(assignIndex);
 }
 
 bool ec_pdo_map_read(EcContext& ctx, uint16_t slave, int32_t& outputBits, int32_t& inputBits) noexcept

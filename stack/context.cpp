@@ -40,6 +40,7 @@ void ec_context_reset(EcContext& ctx) noexcept
     ctx.slave_count = 0;
     ctx.slaves.fill({});
     ctx.groups.fill({});
+    ctx.coe_mappings.fill({});
     for (uint32_t group = 0; group < kMaxGroups; ++group)
         ctx.groups[group].logical_start = group << 16;
     ec_nic_reserve_indexes(ctx.port, 0);

@@ -165,6 +165,47 @@ struct EcSlave
     EcName name;
 };
 
+constexpr size_t kMaxMappedPdos = 7;     // of one direction of a slave
+constexpr size_t kMaxMappedEntries = 31; // of one PDO
+
+// A PDO that a sync manager's assignment object lists, with the entries of its mapping object, each as the
+// object holds it: index << 16 | subindex << 8 | bit length.
+struct EcMappedPdo
+{
+    uint16_t index;
+    uint8_t sync_manager;
+    uint8_t entry_count; // as listed; only the first kMaxMappedEntries are kept
+    uint32_t bits;       // of all its entries
+    std::array<uint32_t, kMaxMappedEntries> entries;
+
+    bool operator==(const EcMappedPdo&) const = default;
+};
+
+// The PDOs of one direction, in the order of their sync managers and, within one, of its assignment.
+struct EcMappedPdos
+{
+    uint8_t count; // kept; the bits of those beyond kMaxMappedPdos count only in sm_bits
+    std::array<EcMappedPdo, kMaxMappedPdos> pdos;
+
+    bool operator==(const EcMappedPdos&) const = default;
+};
+
+// What a slave's CoE objects say that it exchanges. Where a slave's process data was sized from them, this
+// and not its SII tells where each object lies.
+struct EcCoeMapping
+{
+    bool read; // the assignment of at least one process-data sync manager was read whole
+    std::array<uint32_t, kMaxSms> sm_bits;
+    EcMappedPdos outputs;
+    EcMappedPdos inputs;
+
+    static constexpr uint16_t IndexOf(uint32_t entry) noexcept { return static_cast<uint16_t>(entry >> 16); }
+    static constexpr uint8_t SubindexOf(uint32_t entry) noexcept { return static_cast<uint8_t>(entry >> 8); }
+    static constexpr uint8_t BitsOf(uint32_t entry) noexcept { return static_cast<uint8_t>(entry); }
+
+    bool operator==(const EcCoeMapping&) const = default;
+};
+
 // Where a group's process data lies: all outputs, then all inputs, cut into segments that fit a frame.
 struct EcGroup
 {
@@ -213,6 +254,7 @@ struct EcContext
     EcSlaveTable slaves{};
     Relaxed<int32_t> slave_count{}; // below kMaxSlaves
     EcGroupTable groups{};
+    std::array<EcCoeMapping, kMaxSlaves> coe_mappings{}; // by slave, filled by the mapping
 
     // Each covers a mailbox service or an EEPROM command of its slave; see LockSlave.
     std::array<platform::Mutex, kMaxSlaves> slave_locks;

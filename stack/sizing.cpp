@@ -63,10 +63,12 @@ void ec_map_mailbox_pdos(EcContext& ctx, uint16_t slave) noexcept
 
     int32_t outputs = 0;
     int32_t inputs = 0;
+    ctx.coe_mappings[slave] = {};
     if ((record.mbx_protocols & kProtocolCoe) != 0)
     {
         const bool completeAccess = (record.coe_details & kCoeCompleteAccess) != 0;
-        if (!completeAccess || !ec_pdo_map_read_ca(ctx, slave, outputs, inputs))
+        if (!completeAccess ||
+            (!ec_pdo_map_read_ca(ctx, slave, outputs, inputs) && !ctx.coe_mappings[slave].read))
             ec_pdo_map_read(ctx, slave, outputs, inputs);
         std::printf("  CoE Osize:%d Isize:%d\n", outputs, inputs);
     }
@@ -76,6 +78,8 @@ void ec_map_mailbox_pdos(EcContext& ctx, uint16_t slave) noexcept
         record.sm[2].length = SmLengthFor(outputs);
         record.sm[3].length = SmLengthFor(inputs);
         std::printf("  SoE Osize:%d Isize:%d\n", outputs, inputs);
+        if (outputs != 0 || inputs != 0)
+            ctx.coe_mappings[slave] = {}; // what the drives exchange is not in those objects
     }
     record.output_bits = RecordBits(outputs);
     record.input_bits = RecordBits(inputs);
@@ -93,6 +97,7 @@ bool ec_mapping_copy_from_twin(EcContext& ctx, uint16_t slave) noexcept
     record.sm_type = ctx.slaves[twin].sm_type;
     record.output_bits = ctx.slaves[twin].output_bits;
     record.input_bits = ctx.slaves[twin].input_bits;
+    ctx.coe_mappings[slave] = ctx.coe_mappings[twin]; // where its objects lie, with the sizes
     std::printf("Copy mapping slave %d from %d.\n", slave, twin);
     return true;
 }
@@ -101,10 +106,12 @@ bool ec_map_from_sii(EcContext& ctx, uint16_t slave) noexcept
 {
     if (!IsSlave(ctx, slave))
         return false;
+    // A slave whose CoE assignment was read exchanges what that says, even if it is nothing.
     EcSlave& record = ctx.slaves[slave];
-    if (!HasProcessData(record))
+    const bool sized = HasProcessData(record) || ctx.coe_mappings[slave].read;
+    if (!sized)
         ec_mapping_copy_from_twin(ctx, slave);
-    if (!HasProcessData(record))
+    if (!sized && !HasProcessData(record))
     {
         const SiiReader sii(ctx, slave);
         record.input_bits = SizeFromSii(ctx, slave, false);

@@ -13,6 +13,7 @@ namespace
 using Activation = AxesTest;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 TEST_F(Activation, DrivesBecomeAxesByTheirAliasAndOthersAreToldWhyNot)
 {
@@ -43,6 +44,71 @@ TEST_F(Activation, DrivesBecomeAxesByTheirAliasAndOthersAreToldWhyNot)
     segment[6].Unplug();
     EXPECT_TRUE(Eventually([&] { return ecmSxSt_IsConnected(kNet, 2, &alState, nullptr) == 0; }));
     EXPECT_EQ(alState, 0);
+}
+
+// Each drive's SII lists defaults; its CoE objects hold the mapping in force, in another order and with
+// objects that the axes do not use. The last three are of one identity, and only the last two are mapped
+// alike.
+TEST_F(Activation, EachObjectIsFoundWhereTheDriveHasItMapped)
+{
+    using Objects = std::vector<uint16_t>;
+    const Objects few{0x6040, 0x607A};
+    const Objects fewInputs{0x6041, 0x6064};
+    const auto drive = [](uint16_t alias, int32_t position, const Objects& outputs, const Objects& inputs) {
+        return sim::ServoDrive(alias, {position, kJumpLimit}, outputs, inputs);
+    };
+    const auto sameKind = [&](uint16_t alias, int32_t position, const Objects& outputs, const Objects& inputs)
+    {
+        return sim::WithSiiPdos(drive(alias, position, outputs, inputs), few, fewInputs)
+            .WithIdentity(sim::kOtherVendor, 0x0D00CAFE);
+    };
+    const std::vector<int32_t> positions{327'680, 1000, -5000, 42, 7};
+    StartWith({sim::WithSiiPdos(drive(1, positions[0], {0x6040, 0x6071, 0x607A}, fewInputs), few, fewInputs),
+               sim::WithSiiPdos(drive(2, positions[1], {0x607A, 0x6040, 0x60B8, 0x6060},
+                                      {0x6064, 0x60FD, 0x6041, 0x60B9, 0x6061}),
+                                {0x6040, 0x607A, 0x6060}, {0x6041, 0x6064, 0x6061}),
+               sameKind(3, positions[2], few, fewInputs),
+               sameKind(4, positions[3], {0x607A, 0x6040}, {0x6064, 0x6041}),
+               sameKind(5, positions[4], {0x607A, 0x6040}, {0x6064, 0x6041})});
+
+    const std::string text = console.Take();
+    EXPECT_THAT(text, HasSubstr("PDO mapping according to CoE :\n"
+                                "  SM2 RXPDO 0x1600\n"
+                                "     addr b   index: sub bitl\n"
+                                "  [0x0000.0] 0x607A:0x00 0x20\n"
+                                "  [0x0004.0] 0x6040:0x00 0x10\n"
+                                "  [0x0006.0] 0x60B8:0x00 0x10\n"
+                                "  [0x0008.0] 0x6060:0x00 0x08\n"));
+    EXPECT_THAT(text,
+                HasSubstr("Position 5 Slave's InPDO/OutPDO Mapping Informations was copied from Position 4"));
+    EXPECT_THAT(text, Not(HasSubstr("copied from Position 3")));
+    EXPECT_THAT(text, Not(HasSubstr("gets no axis")));
+
+    for (uint32_t axis = 0; axis < positions.size(); ++axis)
+    {
+        EXPECT_EQ(ActualOf(axis), positions[axis]) << axis;
+        ServoOn(axis);
+        EXPECT_CALL_GIVES(ecmSxMot_Move(kNet, axis, 5000, &err), 1, 0);
+        EXPECT_EQ(Travel(axis), 5000) << axis;
+        EXPECT_EQ(Drive(axis).Target(), positions[axis] + 5000) << axis;
+        EXPECT_EQ(ActualOf(axis), positions[axis] + 5000) << axis;
+        EXPECT_EQ(Drive(axis).Torque(), 0) << axis;
+    }
+    EXPECT_EQ(segment[2].Objects().Value(0x60B8), sim::Le<uint16_t>(0)) << "nobody asked for a touch probe";
+}
+
+// Sized from its SII, where its first output sync manager ends inside a byte: the SII's map runs on through
+// that byte, while the next sync manager begins on a byte of its own.
+TEST_F(Activation, ADriveWhoseMapsDisagreeWithItsSyncManagersGetsNoAxis)
+{
+    sim::Device drive = sim::ServoDrive(1).WithObject({.index = 0x1C00, .abortCode = 0x06020000});
+    drive.rxPdos = {{0x1600, {{0x6040, 0, 16}, {0, 0, 4}}, 2}, {0x1601, {{0x607A, 0, 32}}, 4}};
+    StartWith({drive});
+    EXPECT_THAT(
+        console.Take(),
+        HasSubstr("Slave 1 gets no axis: its PDO maps do not match the sizes of its sync managers.\n"));
+    EXPECT_CALL_GIVES(ecmGn_AxisToSlaveIndex(kNet, 0, &err), -1, -30);
+    EXPECT_EQ(segment[1].Outputs(), sim::Bytes(7)) << "nothing written";
 }
 
 TEST_F(Activation, AScanRestoresTheDefaultsAndTakesTheAxesOfTheNetworkBefore)

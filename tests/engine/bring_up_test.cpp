@@ -202,14 +202,16 @@ TEST_F(BringUp, SlavesThatCannotBeMappedCanStillBeServiced)
 
 TEST_F(BringUp, ADriveWhosePdosWereReadInPartFailsTheScan)
 {
-    Load({sim::ServoDrive(1)});
-    // The PDOs are read after the measuring exchange.
+    // A drive that tells nothing of its mapping over CoE is sized from its SII, and the module behind it
+    // takes the SII cache, so the drive's PDOs are read again after the measuring exchange.
+    const sim::Object noSyncManagerTypes{.index = 0x1C00, .abortCode = 0x06020000};
+    Load({sim::ServoDrive(1).WithObject(noSyncManagerTypes), sim::IoModule(8, 8)});
     const auto whileReadingPdos = [this](const sim::Frame&) { return segment.ProcessDataFrameCount() == 1; };
     segment.Inject(sim::LoseRequest(), {.when = whileReadingPdos, .skip = 300, .count = 40});
-    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 1, -50005);
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 2, -50005);
     EXPECT_THAT(console.Take(), HasSubstr("The PDOs of a slave cannot be read"));
     segment.ClearFaults();
-    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 1, 0);
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 2, 0);
 }
 
 TEST_F(BringUp, ASlaveThatMissesItsMailboxFailsTheScan)

@@ -132,6 +132,13 @@ Device ServoDrive(uint16_t alias, DriveSettings settings, const std::vector<uint
             .drive = settings};
 }
 
+Device WithSiiPdos(Device drive, const std::vector<uint16_t>& outputs, const std::vector<uint16_t>& inputs)
+{
+    drive.siiRxPdos = {DrivePdo(kFirstRxPdo, "Outputs", outputs, Pdo::kUsual)};
+    drive.siiTxPdos = {DrivePdo(kFirstTxPdo, "Inputs", inputs, Pdo::kUsual)};
+    return drive;
+}
+
 Device SoeDrives(uint8_t count)
 {
     Device device = IoModule(count * size_t{64}, count * size_t{48}).WithMailbox(kSoe);

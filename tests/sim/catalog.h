@@ -25,6 +25,10 @@ Device ServoDrive(uint16_t alias, DriveSettings settings = {},
                   const std::vector<uint16_t>& inputs = {0x603F, 0x6041, 0x6061, 0x6064, 0x606C, 0x6077,
                                                          0x60B9, 0x60BA, 0x60F4, 0x60FD});
 
+// The same drive with an SII that lists these objects as its PDOs, while its CoE objects keep the mapping in
+// force: a drive whose mapping was changed and stored, as most real drives allow.
+Device WithSiiPdos(Device drive, const std::vector<uint16_t>& outputs, const std::vector<uint16_t>& inputs);
+
 // A slave of several SoE drives, sized only by their IDNs 24 and 16. Each has the control word, IDN 47 (4
 // bytes) and IDN 80 (2) as outputs, and the status word and IDN 51 (4) as inputs. IDN 142 is a writable list.
 Device SoeDrives(uint8_t count = 1);

@@ -186,6 +186,26 @@ TEST(Mapping, AsksTheMailboxBeforeTheSii)
     ExpectRightBits(net, {{24, 40}, {16, 8}, {128, 96}, {8, 32}});
 }
 
+TEST(Mapping, AnAssignmentReadEmptyEmptiesItsSyncManager)
+{
+    // The SIIs list defaults, while the CoE objects assign no PDO in one direction, or in both.
+    sim::Device noOutputs = sim::IoModule(0, 8).WithMailbox(sim::kCoe);
+    noOutputs.siiRxPdos = sim::IoModule(8, 0).rxPdos;
+    sim::Device nothing = sim::IoModule(0, 0).WithMailbox(sim::kCoe).WithCompleteAccess();
+    nothing.siiRxPdos = sim::IoModule(16, 0).rxPdos;
+    nothing.siiTxPdos = sim::IoModule(0, 8).txPdos;
+    Network net({noOutputs, nothing, sim::IoModule(8, 8)});
+    ASSERT_TRUE(net.ToOp());
+    ExpectRightBits(net, {{0, 8}, {0, 0}, {8, 8}});
+    for (const auto& [slave, sm] : {std::pair{1, 2}, {2, 2}, {2, 3}})
+    {
+        EXPECT_EQ(net.ctx.slaves[slave].sm[sm].length, 0) << slave << ", SM" << sm;
+        EXPECT_EQ(net.segment[slave].Memory(0x0806 + 8 * sm, 1), sim::Bytes{0}) << "not enabled";
+    }
+    EXPECT_EQ(net.ctx.slaves[1].fmmu_used, 1);
+    EXPECT_EQ(net.ctx.slaves[2].fmmu_used, 0);
+}
+
 TEST(Mapping, OnlyAdjacentSyncManagersShareAnFmmu)
 {
     const std::pair<std::vector<uint16_t>, int> cases[] = {
