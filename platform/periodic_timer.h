@@ -38,7 +38,8 @@ private:
 // Its work then neither holds the callback up nor runs while the callback waits for the wire, which on a
 // virtual machine made the callback's answers come later. It wakes half a period after the timer at the
 // latest. Where no timer runs, or as on Windows, where the multimedia timer only sets an event, it sleeps
-// for the period.
+// for the period. The timer takes it along when it moves; once let go, it may run anywhere until it next
+// sleeps here.
 class TimerCompanion
 {
 public:

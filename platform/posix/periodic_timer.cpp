@@ -29,16 +29,6 @@ struct Beat
 
 Beat g_beat;
 
-// The companion's thread, which the timer takes along when it moves: kept on a processor that is held, the
-// companion could not run to follow by itself.
-struct CompanionThread
-{
-    Mutex lock;
-    pid_t id = 0;
-};
-
-Immortal<CompanionThread> g_companion;
-
 cpu_set_t Only(int processor) noexcept
 {
     cpu_set_t only;
@@ -47,15 +37,7 @@ cpu_set_t Only(int processor) noexcept
     return only;
 }
 
-void MoveCompanion(int processor) noexcept
-{
-    const cpu_set_t only = Only(processor);
-    const std::scoped_lock lock(g_companion->lock);
-    if (g_companion->id != 0)
-        sched_setaffinity(g_companion->id, sizeof only, &only);
-}
-
-// Keeps the calling thread on one processor, or lets it go back to those that it had.
+// Keeps a thread on one processor, or lets it go back to those that it had.
 class Affinity
 {
 public:
@@ -66,28 +48,58 @@ public:
     // On the thread, before anything keeps it anywhere.
     void Remember() noexcept
     {
-        m_known = pthread_getaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed) == 0;
+        m_thread = gettid();
+        m_known = sched_getaffinity(m_thread, sizeof m_allowed, &m_allowed) == 0;
     }
 
     const cpu_set_t& Allowed() const noexcept { return m_allowed; }
 
-    // -1 lets it go.
+    // -1 when it is let go.
+    int KeptOn() const noexcept { return m_keptOn.load(std::memory_order_relaxed); }
+
+    // -1 lets it go. From any thread, but from one at a time.
     void KeepOn(int processor) noexcept
     {
-        if (processor == m_keptOn || !m_known)
+        if (!m_known)
             return;
         if (processor >= CPU_SETSIZE || (processor >= 0 && !CPU_ISSET(processor, &m_allowed)))
             processor = -1;
+        if (processor == KeptOn())
+            return;
         const cpu_set_t kept = processor >= 0 ? Only(processor) : m_allowed;
-        if (pthread_setaffinity_np(pthread_self(), sizeof kept, &kept) == 0)
-            m_keptOn = processor;
+        if (sched_setaffinity(m_thread, sizeof kept, &kept) == 0)
+            m_keptOn.store(processor, std::memory_order_relaxed);
     }
 
 private:
     bool m_known = false;
-    int m_keptOn = -1;
+    pid_t m_thread = 0;
+    std::atomic<int> m_keptOn{-1}; // a companion reads its own without the lock
     cpu_set_t m_allowed{};
 };
+
+// The companion, which the timer takes along when it moves: kept on a processor that is held, it could not
+// run to follow by itself. One that has been let go stays free. Its affinity changes only under the lock.
+struct CompanionThread
+{
+    Mutex lock;
+    Affinity* affinity = nullptr;
+};
+
+Immortal<CompanionThread> g_companion;
+
+// False when the companion is changing its affinity itself, maybe waiting to run on a processor that is
+// held: the timer, which must not wait for that, tries again in its next period.
+bool MoveCompanion(int processor) noexcept
+{
+    const std::unique_lock lock(g_companion->lock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    Affinity* const companion = g_companion->affinity;
+    if (companion != nullptr && companion->KeptOn() >= 0)
+        companion->KeepOn(processor);
+    return true;
+}
 
 } // namespace
 
@@ -148,9 +160,8 @@ struct PeriodicTimer::Native
     // `processor` is where the thread runs.
     void Sleep(TimePoint due, int processor)
     {
-        if (processor != announced && processor >= 0)
-            MoveCompanion(processor);
-        announced = processor;
+        if (processor == announced || processor < 0 || MoveCompanion(processor))
+            announced = processor;
         g_beat.due.store(due.time_since_epoch().count(), std::memory_order_relaxed);
         g_beat.period.store(period.count(), std::memory_order_relaxed);
         g_beat.processor.store(processor, std::memory_order_relaxed);
@@ -207,6 +218,15 @@ constexpr auto kAfterTheCallback = std::chrono::microseconds(20);
 struct TimerCompanion::Native
 {
     Affinity affinity;
+
+    void KeepOn(int processor) noexcept
+    {
+        // The timer may change the processor meanwhile, but only to its own, and never once it is let go.
+        if (processor == affinity.KeptOn())
+            return;
+        const std::scoped_lock lock(g_companion->lock);
+        affinity.KeepOn(processor);
+    }
 };
 
 TimerCompanion::TimerCompanion() noexcept : m_native(new (std::nothrow) Native)
@@ -215,15 +235,17 @@ TimerCompanion::TimerCompanion() noexcept : m_native(new (std::nothrow) Native)
         return;
     m_native->affinity.Remember();
     const std::scoped_lock lock(g_companion->lock);
-    g_companion->id = gettid();
+    g_companion->affinity = &m_native->affinity;
 }
 
 TimerCompanion::~TimerCompanion()
 {
+    if (!m_native)
+        return;
     {
         const std::scoped_lock lock(g_companion->lock);
-        if (g_companion->id == gettid())
-            g_companion->id = 0;
+        if (g_companion->affinity == &m_native->affinity)
+            g_companion->affinity = nullptr;
     }
     LetGo();
 }
@@ -231,7 +253,7 @@ TimerCompanion::~TimerCompanion()
 void TimerCompanion::LetGo() noexcept
 {
     if (m_native)
-        m_native->affinity.KeepOn(-1);
+        m_native->KeepOn(-1);
 }
 
 void TimerCompanion::Sleep(Duration period) noexcept
@@ -254,7 +276,7 @@ void TimerCompanion::Sleep(Duration period) noexcept
         }
     }
     if (m_native)
-        m_native->affinity.KeepOn(processor);
+        m_native->KeepOn(processor);
     SleepUntil(wake);
 }
 

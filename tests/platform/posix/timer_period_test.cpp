@@ -134,6 +134,68 @@ TEST(TimerCompanion, WakesAfterTheTimersCallbackOnItsProcessor)
     EXPECT_TRUE(CPU_EQUAL(&again, &own));
 }
 
+// While a companion sleeps here, the timer takes it along when it moves. Once let go, it may run on any of
+// its processors, also when the timer starts or moves after that.
+TEST(TimerCompanion, FollowsTheTimerOnlyUntilItIsLetGo)
+{
+    static std::atomic<int> moveTo{-1};
+    static std::atomic<int> timersProcessor{-1};
+    const cpu_set_t own = Processors();
+    ASSERT_GT(CPU_COUNT(&own), 1) << "a machine with one processor shows nothing";
+    TimerCompanion companion;
+    PeriodicTimer periodic;
+    ASSERT_TRUE(periodic.Start(1ms,
+                               []
+                               {
+                                   if (const int processor = moveTo.exchange(-1); processor >= 0)
+                                   {
+                                       cpu_set_t only;
+                                       CPU_ZERO(&only);
+                                       CPU_SET(processor, &only);
+                                       pthread_setaffinity_np(pthread_self(), sizeof only, &only);
+                                   }
+                                   timersProcessor = sched_getcpu();
+                               }));
+    // As the system might, to a processor where the companion has not been yet.
+    const auto moveTheTimer = [&]
+    {
+        int other = 0;
+        while (!CPU_ISSET(other, &own) || other == timersProcessor)
+            ++other;
+        moveTo = other;
+        return other;
+    };
+    const auto expectFree = [&](const char* when)
+    {
+        SleepFor(3ms); // as an idle mirror does
+        const cpu_set_t now = Processors();
+        EXPECT_TRUE(CPU_EQUAL(&now, &own)) << when;
+    };
+    const auto expectWithTheTimer = [&](const char* when)
+    {
+        const cpu_set_t now = Processors();
+        EXPECT_EQ(CPU_COUNT(&now), 1) << when;
+        EXPECT_TRUE(CPU_ISSET(timersProcessor, &now)) << when;
+    };
+
+    expectFree("once the timer has started");
+    moveTheTimer();
+    expectFree("once the timer has moved");
+
+    companion.Sleep(1ms);
+    expectWithTheTimer("while it follows");
+    const int next = moveTheTimer();
+    companion.Sleep(1ms); // the timer moves while it sleeps
+    EXPECT_EQ(timersProcessor, next);
+    expectWithTheTimer("taken along");
+
+    companion.LetGo();
+    expectFree("once let go");
+    moveTheTimer();
+    expectFree("once let go and the timer has moved");
+    periodic.Stop();
+}
+
 // A timer that has not woken for a long while is let go from its processor, by a thread that can still run.
 TEST(TimerPeriod, IsLetGoFromItsProcessorWhenStuck)
 {
