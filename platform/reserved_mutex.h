@@ -3,14 +3,16 @@
 //
 // That thread announces each moment with Reserve. From then on the others hold off before they take the lock,
 // until the thread has taken it and announced the next moment, or for `longest` at most, so that a thread
-// that stops announcing holds nobody up for good. A holder that is already inside at the moment still
-// finishes first, so the reservation should begin longer before the moment than the others hold the lock.
+// that stops announcing holds nobody up for good. They sleep meanwhile, and the announcement wakes them. A
+// holder that is already inside at the moment still finishes first, so the reservation should begin longer
+// before the moment than the others hold the lock.
 #pragma once
 
 #include "platform/clock.h"
 #include "platform/sync.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace ravo::platform
@@ -53,7 +55,10 @@ public:
     // Keeps the lock free for the caller from `from` on. Ends the reservation before, if one is under way.
     void Reserve(TimePoint from) noexcept
     {
-        m_from.store(from.time_since_epoch().count(), std::memory_order_release);
+        // A waiter counts itself before it looks at the moment, so of the two, one sees the other.
+        m_from.store(from.time_since_epoch().count());
+        if (m_waiters.load() != 0)
+            m_announced.Signal();
     }
 
     // Holds the lock for a scope, taken by LockFirst.
@@ -70,24 +75,33 @@ public:
     };
 
 private:
-    // Short enough that the wait ends soon after the reservation, long enough to cost little.
-    static constexpr Duration kBackOff = std::chrono::microseconds(50);
-
     bool HeldHere() const noexcept
     {
         return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
     }
 
-    bool IsReserved(TimePoint now) const noexcept
+    // When the reservation under way at `now` ends at the latest; none when there is none.
+    std::optional<TimePoint> ReservedUntil(TimePoint now) const noexcept
     {
-        const TimePoint from{Duration(m_from.load(std::memory_order_acquire))};
-        return from <= now && now - from < m_longest;
+        const TimePoint from{Duration(m_from.load())};
+        if (from > now || now - from >= m_longest)
+            return std::nullopt;
+        return from + m_longest;
     }
 
-    void WaitOutReservation() const noexcept
+    bool IsReserved(TimePoint now) const noexcept { return ReservedUntil(now).has_value(); }
+
+    // Sleeps until the next announcement. Short sleeps of a timer would on Windows each last until the
+    // system's next tick, when the reserving thread has often just woken and not yet taken the lock.
+    void WaitOutReservation() noexcept
     {
-        for (TimePoint now = Clock::now(); IsReserved(now); now = Clock::now())
-            SleepUntil(now + kBackOff);
+        if (!IsReserved(Clock::now())) // as a rule
+            return;
+        m_waiters.fetch_add(1);
+        while (const std::optional<TimePoint> end = ReservedUntil(Clock::now()))
+            m_announced.WaitUntil(*end);
+        if (m_waiters.fetch_sub(1) > 1)
+            m_announced.Signal(); // it wakes one waiter, which wakes the next
     }
 
     void Take() noexcept
@@ -107,6 +121,8 @@ private:
     std::atomic<std::thread::id> m_owner; // written by the holder alone; no thread's while free
     uint32_t m_depth = 0;                 // under m_mutex
     std::atomic<Duration::rep> m_from = TimePoint::max().time_since_epoch().count();
+    std::atomic<int> m_waiters = 0; // threads that hold off
+    Event m_announced;
 };
 
 } // namespace ravo::platform

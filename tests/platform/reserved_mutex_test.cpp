@@ -1,7 +1,10 @@
-// The lock that keeps itself free for one thread. Only the order of events is checked, never a time.
+// The lock that keeps itself free for one thread. Only the order of events is checked, and how little
+// processor time a wait uses, never the time on a clock.
 #include "platform/reserved_mutex.h"
 #include "platform/thread.h"
+#include "tests/support/processor_time.h"
 
+#include <array>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -41,6 +44,37 @@ TEST(ReservedMutex, OthersHoldOffUntilTheReservingThreadHasHadIt)
     EXPECT_TRUE(taken);
     EXPECT_TRUE(mutex.try_lock());
     mutex.unlock();
+}
+
+// However long the reservation lasts, those who hold off sleep through it, and all of them go when it ends.
+TEST(ReservedMutex, OthersSleepWhileTheyHoldOff)
+{
+    constexpr Duration kHeldOff = 300ms;
+    ReservedMutex mutex(kForAges);
+    mutex.Reserve(Clock::now());
+    std::atomic<int> taken = 0;
+    std::array<std::atomic<int64_t>, 2> used{}; // the processor time of each wait
+    std::array<Thread, 2> others;
+    for (size_t index = 0; index < others.size(); ++index)
+        others[index].Start("other",
+                            [&, index]
+                            {
+                                const Duration before = ThreadProcessorTime();
+                                const std::scoped_lock lock(mutex);
+                                used[index] = (ThreadProcessorTime() - before).count();
+                                ++taken;
+                            });
+    SleepFor(kHeldOff);
+    EXPECT_EQ(taken, 0);
+    {
+        const ReservedMutex::First first(mutex);
+        mutex.Reserve(Clock::now() + kForAges);
+    }
+    for (Thread& other : others)
+        other.Join();
+    EXPECT_EQ(taken, 2);
+    for (const std::atomic<int64_t>& wait : used)
+        EXPECT_LT(Duration(wait), kHeldOff / 4); // a spin would take it all
 }
 
 TEST(ReservedMutex, AHolderTakesItAgainAndAReservationEndsByItself)
