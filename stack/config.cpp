@@ -302,8 +302,7 @@ int32_t ec_detect_slave_count(EcContext& ctx) noexcept
     Broadcast(ctx, kToInit); // a slave in error may take the first request only as the acknowledge
     Broadcast(ctx, kToInit);
 
-    uint16_t type = 0;
-    const int32_t count = ec_dgram_brd(ctx.port, 0, kRegType, BytesOf(type), kTimeoutSafe);
+    const int32_t count = ec_count_slaves(ctx, kTimeoutSafe);
     if (count >= static_cast<int32_t>(kMaxSlaves))
     {
         std::printf("Slave %zu is one too many: %d slaves found, the limit is %zu.\n", kMaxSlaves, count,
@@ -314,6 +313,12 @@ int32_t ec_detect_slave_count(EcContext& ctx) noexcept
     if (count > 0)
         ctx.slave_count = count;
     return count;
+}
+
+int32_t ec_count_slaves(EcContext& ctx, int32_t timeout) noexcept
+{
+    uint16_t type = 0;
+    return ec_dgram_brd(ctx.port, 0, kRegType, BytesOf(type), timeout);
 }
 
 void ec_slaves_reset_registers(EcContext& ctx) noexcept

@@ -15,6 +15,9 @@ int32_t ec_config_init(EcContext& ctx, bool useTable) noexcept;
 // Sends all slaves to INIT and counts them. The results are those above.
 int32_t ec_detect_slave_count(EcContext& ctx) noexcept;
 
+// The number of slaves that answer a broadcast read, or kNoFrame. It changes nothing in them.
+int32_t ec_count_slaves(EcContext& ctx, int32_t timeout) noexcept;
+
 // Undoes in every slave what an earlier master may have set up.
 void ec_slaves_reset_registers(EcContext& ctx) noexcept;
 
@@ -31,6 +34,11 @@ inline int32_t ec_config_init(bool useTable) noexcept
 inline int32_t ec_detect_slave_count() noexcept
 {
     return ec_detect_slave_count(ec_default_context);
+}
+
+inline int32_t ec_count_slaves(int32_t timeout) noexcept
+{
+    return ec_count_slaves(ec_default_context, timeout);
 }
 
 inline void ec_slaves_reset_registers() noexcept

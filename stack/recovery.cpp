@@ -1,6 +1,7 @@
 #include "stack/recovery.h"
 
 #include "stack/al_state.h"
+#include "stack/config.h"
 #include "stack/datagram.h"
 #include "stack/dc.h"
 #include "stack/sii.h"
@@ -51,6 +52,10 @@ bool ec_slave_recover(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept
         return true;
     // A slave is left with the temporary address when an earlier attempt was cut short.
     if (address != kNoAddress && address != kTemporaryAddress)
+        return false;
+    // Behind a slave that is away, each one has moved up a position, and an identical one further on would
+    // take the missing one's address. So positions count only while the segment is as the scan found it.
+    if (ec_count_slaves(ctx, timeout) != ctx.slave_count)
         return false;
 
     const auto lock = LockSlave(ctx, slave);

@@ -6,8 +6,9 @@
 namespace ravo
 {
 
-// Gives a slave that lost power its station address back, provided that the same device is at its position.
-// True when it answers at that address. One thread at a time: there is only one temporary address.
+// Gives a slave that lost power its station address back, provided that as many slaves answer as the scan
+// found and that the same device is at its position. True when it answers at that address; false also while
+// it has to wait for the others. One thread at a time: there is only one temporary address.
 bool ec_slave_recover(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept;
 
 // Takes a slave through INIT up to SAFE-OP with the set-up in its record: sync managers, FMMUs and its

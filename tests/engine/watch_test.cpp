@@ -3,6 +3,7 @@
 #include "tests/support/engine_fixture.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace ravo::test
@@ -55,12 +56,14 @@ protected:
         return messages;
     }
 
-    SlaveStateInfo StateOfSlave2()
+    SlaveStateInfo StateOf(uint16_t slave)
     {
         SlaveStateInfo state{};
-        ecSlv_GetState_A(kNet, 2, &state, &err);
+        ecSlv_GetState_A(kNet, slave, &state, &err);
         return state;
     }
+
+    SlaveStateInfo StateOfSlave2() { return StateOf(2); }
 
     // The output is switched while the slave is away, and it must never come back with the old value.
     void ExpectReturnToOp()
@@ -392,6 +395,56 @@ TEST_F(Watch, AnotherDeviceInItsPlaceIsNotAccepted)
 
     segment[2].Replace(m_device);
     ExpectReturnToOp();
+}
+
+// Module 2 hangs on a branch of the coupler that a frame meets before module 3's, so that without it module 3
+// moves up to position 2. The two are the same device, and only their place tells them apart.
+TEST_F(Watch, AModuleThatMovedUpIsNotTakenForAnIdenticalOneThatIsGone)
+{
+    Start({sim::Coupler(), m_device.WithParent(1, 3), m_device.WithParent(1, 1)},
+          RAVO_ENGINE_MODE_AUTO_RECOVER);
+    const std::array<uint8_t, 2> own{0x22, 0x33};
+    for (uint32_t offset = 0; offset < own.size(); ++offset)
+        ecNet_OutPDO_SetData_B(kNet, offset, own[offset], &err);
+    Cycles(2);
+    ASSERT_EQ(segment[2].Outputs(), sim::Bytes{own[0]});
+    ASSERT_EQ(segment[3].Outputs(), sim::Bytes{own[1]});
+
+    // A slave away from the segment keeps its address, and may come back at any time.
+    std::set<std::string> faults;
+    segment.OnFrame(
+        [&](const sim::Exchange&)
+        {
+            std::set<uint16_t> stations;
+            for (size_t position = 2; position <= 3; ++position)
+            {
+                const auto station = segment[position].Register<uint16_t>(sim::reg::kStation);
+                if (station != 0 && !stations.insert(station).second)
+                    faults.insert("two slaves at " + std::to_string(station));
+                const sim::Bytes outputs = segment[position].Outputs();
+                if (outputs != sim::Bytes{0} && outputs != sim::Bytes{own[position - 2]})
+                    faults.insert("slave " + std::to_string(position) + " has another's outputs");
+            }
+        });
+
+    segment[2].Unplug();
+    ASSERT_TRUE(Eventually([&] { return StateOf(2).lost == 1; }, 520ms));
+    Cycles(1000);
+    segment[3].PowerCycle();
+    Cycles(5000);
+    EXPECT_EQ(segment[3].Register<uint16_t>(sim::reg::kStation), 0) << "it has to wait for the other";
+
+    segment[2].Plug();
+    const auto isBack = [&](uint16_t position)
+    {
+        return segment[position].Register<uint16_t>(sim::reg::kStation) == 0x1000 + position &&
+               segment[position].Outputs() == sim::Bytes{own[position - 2]} && StateOf(position).lost == 0;
+    };
+    EXPECT_TRUE(Eventually([&] { return isBack(2) && isBack(3) && ecNet_GetAlState(kNet, &err) == 8; }, 3s));
+    segment.OnFrame({});
+    EXPECT_THAT(faults, IsEmpty());
+    EXPECT_THAT(Messages(),
+                testing::IsSupersetOf({"MESSAGE : slave 2 found", "MESSAGE : slave 3 recovered"}));
 }
 
 TEST_F(Watch, ASlaveThatWasNotReadyForTheScanIsSupervisedToo)

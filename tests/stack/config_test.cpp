@@ -329,6 +329,20 @@ TEST_F(Recovery, RefusesAnotherDevice)
     }
 }
 
+// A device plugged in ahead of the slave moves it down a position, and is the same kind of device.
+TEST_F(Recovery, WaitsWhileMoreSlavesAnswerThanTheScanFound)
+{
+    sim::Slave& newcomer = segment.Add(Module().WithParent(1, 3));
+    segment[2].PowerCycle();
+    EXPECT_FALSE(ec_slave_recover(ctx, 2, 500));
+    EXPECT_EQ(newcomer.Register<uint16_t>(0x0010), 0);
+    EXPECT_EQ(Station(), 0);
+
+    newcomer.Unplug();
+    EXPECT_TRUE(ec_slave_recover(ctx, 2, 500));
+    EXPECT_EQ(Station(), 0x1002);
+}
+
 TEST_F(Recovery, SucceedsAfterAnAttemptThatWasCutShortAnywhere)
 {
     for (size_t frames = 0; frames < 20; ++frames)
