@@ -388,7 +388,9 @@ RAVO_API uint8_t ecSlv_WriteEeprFile_A(int32_t netId, uint16_t slave, int32_t ty
  * Result: a flag.
  * Errors: RAVO_ERR_NO_PATH; RAVO_ERR_BOOT_STATE after 20 s; RAVO_ERR_FIRMWARE_FILE and, above
  * RAVO_MAX_FIRMWARE_BYTES, RAVO_ERR_FIRMWARE_SIZE, which both leave the slave in BOOT;
- * RAVO_ERR_FIRMWARE_WRITE.
+ * RAVO_ERR_FIRMWARE_WRITE; RAVO_ERR_REGISTER_WRITE when the slave has taken the file but, back in INIT, not
+ * its standard mailbox, without which it cannot go up again: automatic recovery moves it, as does the next
+ * download.
  */
 RAVO_API uint8_t ecSlv_WriteFwFile_A(int32_t netId, uint16_t slave, const char* path, int32_t* pErr);
 

@@ -84,16 +84,17 @@ void PutMailboxFields(EcSlave& record, const MailboxFields& fields)
     record.mbx_read_length = fields.readLength;
 }
 
-void WriteMailboxSyncManagers(const EcSlave& record)
+bool WriteMailboxSyncManagers(const EcSlave& record)
 {
-    for (const unsigned number : {0U, 1U})
-        ec_dgram_fpwr(record.station_address, RegSm(number), BytesOf(record.sm[number]), kTimeoutFrame);
+    return WriteSm(ec_default_context, record, 0, kTimeoutFrame) &&
+           WriteSm(ec_default_context, record, 1, kTimeoutFrame);
 }
 
-void MoveMailboxSyncManagers(const EcSlave& record)
+// False when the slave may still show the mailbox that it had, or neither.
+bool MoveMailboxSyncManagers(const EcSlave& record)
 {
-    DisableSms(ec_default_context, record, kFirstSmBehindMailbox, kTimeoutFrame);
-    WriteMailboxSyncManagers(record);
+    return DisableSms(ec_default_context, record, kFirstSmBehindMailbox, kTimeoutFrame) &&
+           WriteMailboxSyncManagers(record);
 }
 
 // A slave serves in BOOT the bootstrap mailbox that its SII names, which may lie elsewhere and be larger than
@@ -116,29 +117,32 @@ public:
             const EcSm& sm = record.sm[number];
             std::printf(" SM%u A:%4.4x L:%4d F:%8.8x\n", number, sm.start, sm.length, sm.flags);
         }
+        // A move that failed half-way may have left the bootstrap mailbox, for all that the record knows.
         if (m_elsewhere || record.mbx_state.elsewhere)
-            MoveMailboxSyncManagers(record);
+            record.mbx_state.elsewhere = !MoveMailboxSyncManagers(record) || m_elsewhere;
         else
             WriteMailboxSyncManagers(record);
-        record.mbx_state.elsewhere = m_elsewhere;
     }
 
     // The record gets the standard mailbox back. So does a slave in INIT, so that it can go up to PRE-OP: one
     // that refused BOOT, or that has left it when asked to. One that stays in BOOT keeps the other until a
-    // repair or another download moves it.
-    void HandBack(bool initRequested)
+    // repair or another download moves it. False when a slave in INIT did not take the standard mailbox:
+    // the record then still counts it as elsewhere, and a repair moves it.
+    bool HandBack(bool initRequested)
     {
         if (!m_elsewhere)
-            return;
+            return true;
         const int32_t timeout = initRequested ? kInitTimeoutUs : 0;
         const bool inInit = ec_wait_state(m_slave, kAlInit, timeout) == kAlInit;
         const auto lock = LockSlave(ec_default_context, m_slave);
         EcSlave& record = ec_slave_table[m_slave];
         PutMailboxFields(record, m_standard);
         if (!inInit)
-            return;
-        MoveMailboxSyncManagers(record);
+            return true;
+        if (!MoveMailboxSyncManagers(record))
+            return false;
         record.mbx_state.elsewhere = false;
+        return true;
     }
 
 private:
@@ -196,10 +200,11 @@ int32_t DownloadFirmware(uint16_t slave, const char* path) noexcept
     std::printf("Starting firmware %s update\n", FileName(path));
     EnterInit(slave);
     BootMailbox mailbox(slave);
-    const int32_t error = EnterBoot(slave) ? SendFile(slave, path) : RAVO_ERR_BOOT_STATE;
+    int32_t error = EnterBoot(slave) ? SendFile(slave, path) : RAVO_ERR_BOOT_STATE;
     // The FoE step ends with a request for INIT, whatever its outcome; the failures before it leave the
-    // slave.
-    mailbox.HandBack(error == RAVO_OK || error == RAVO_ERR_FIRMWARE_WRITE);
+    // slave. A slave that keeps the bootstrap mailbox cannot go up again, so the file alone is no success.
+    if (!mailbox.HandBack(error == RAVO_OK || error == RAVO_ERR_FIRMWARE_WRITE) && error == RAVO_OK)
+        error = RAVO_ERR_REGISTER_WRITE;
     std::printf("End of firmware %s update\n", FileName(path));
     return error;
 }

@@ -161,5 +161,21 @@ TEST_F(BootMailbox, ASlaveLeftInBootIsRepairedAllTheSame)
     EXPECT_TRUE(Recovers(2));
 }
 
+TEST_F(BootMailbox, AStandardMailboxThatIsNotTakenBackFailsTheDownloadAndIsRepaired)
+{
+    // The first write to SM0's activation is the one before BOOT; the four after it disable SM0 for the
+    // hand-back.
+    segment.Inject(sim::LoseRequest(), {.when = sim::Is(sim::Command::Fpwr, 0x0806), .skip = 1, .count = 4});
+    const sim::Bytes firmware = Noise(10 * kPacketBytes);
+    EXPECT_CALL_GIVES(Download(MakeFile("image.bin", firmware)), 0, -50018);
+    EXPECT_EQ(segment[2].Foe().Files()["image.bin"], firmware);
+    EXPECT_EQ(segment[2].Register<uint16_t>(0x0800), 0x1800);
+
+    EXPECT_TRUE(Recovers(2));
+    EXPECT_EQ(segment[2].Register<uint16_t>(0x0800), 0x1000);
+    EXPECT_CALL_GIVES(Download(MakeFile("image.bin", firmware)), 1, 0);
+    EXPECT_TRUE(Recovers(2));
+}
+
 } // namespace
 } // namespace ravo::test
