@@ -8,6 +8,8 @@ namespace
 constexpr size_t kRequests = 0; // the sync managers
 constexpr size_t kAnswers = 1;
 
+constexpr size_t kChannelAt = 4;
+constexpr uint8_t kChannelMask = 0x3F; // the priority above it is free
 constexpr size_t kTypeAt = 5;
 constexpr uint8_t kTypeMask = 0x0F;
 constexpr uint8_t kCounterMask = 0x70;
@@ -63,6 +65,12 @@ void Mailbox::ReplaceAnswer(Messages messages, size_t skip)
     m_onceAtRequest.emplace(m_requestCount + skip,
                             [messages = std::move(messages)](const Bytes&, Messages& answers)
                             { answers = messages; });
+}
+
+void Mailbox::Refuse(uint16_t code, size_t skip)
+{
+    const auto lock = Lock();
+    m_refusals[m_requestCount + skip] = code;
 }
 
 void Mailbox::SetScript(Script script)
@@ -148,7 +156,8 @@ void Mailbox::Take(View buffer, Nanos now)
     m_requests.push_back(request);
 
     const size_t number = m_requestCount++;
-    Messages answers = Answer(request, claimedSize);
+    const auto refusal = m_refusals.extract(number);
+    Messages answers = refusal ? Messages{ErrorReply(refusal.mapped())} : Answer(request, claimedSize);
     // A copy, since a script may put another in its place.
     if (const Script script = m_script)
         script(request, answers);
@@ -162,6 +171,9 @@ Messages Mailbox::Answer(const Bytes& request, size_t claimedSize) const
 {
     if (claimedSize > request.size())
         return {ErrorReply(kMessageTooLong)};
+    // No channel is defined but the first.
+    if ((request[kChannelAt] & kChannelMask) != 0)
+        return {ErrorReply(kInvalidChannel)};
     return m_server(static_cast<MailboxType>(request[kTypeAt] & kTypeMask),
                     Part(request, kMailboxHeaderSize));
 }

@@ -26,8 +26,10 @@ size_t RoomIn(size_t mailboxSize, size_t headerSize);
 
 // Codes of error replies.
 constexpr uint16_t kUnsupportedProtocol = 2;
+constexpr uint16_t kInvalidChannel = 3;
 constexpr uint16_t kUnsupportedService = 4;
 constexpr uint16_t kMessageTooShort = 6;
+constexpr uint16_t kNoMoreMemory = 7;
 constexpr uint16_t kMessageTooLong = 8;
 
 // Messages are whole, with their header. A counter of 0 is filled in when the message goes out, and nothing
@@ -48,6 +50,8 @@ public:
     // For one coming request, after `skip` others. The slave acts on the request all the same.
     void PrecedeAnswer(Bytes message, size_t skip = 0);
     void ReplaceAnswer(Messages messages, size_t skip = 0); // {} for silence
+    // The mailbox refuses one coming request with this error reply, and the slave never acts on it.
+    void Refuse(uint16_t code, size_t skip = 0);
     // For every request: may change, add to or clear the slave's own answers.
     void SetScript(Script script);
 
@@ -78,6 +82,7 @@ private:
     Server m_server;
     Script m_script;
     std::multimap<size_t, Script> m_onceAtRequest;
+    std::map<size_t, uint16_t> m_refusals; // codes by request
     Nanos m_delay{};
     bool m_stalled = false;
     std::deque<Bytes> m_requests;

@@ -69,6 +69,46 @@ TEST_F(SimMailbox, KeepsToTheHandshake)
     EXPECT_EQ(Ask(5, Bytes(4)), (Bytes{1, 0, 2, 0})) << "no SoE";
 }
 
+// The answer to a request that the mailbox refuses, and the only one.
+TEST_F(SimMailbox, RefusesWhatItCannotTakeWithAnErrorReply)
+{
+    const auto header = [](uint16_t length, uint8_t channel, uint8_t type) {
+        return Join({Le<uint16_t>(length), {0, 0, channel, type}});
+    };
+    const struct
+    {
+        const char* what;
+        Bytes message;
+        uint16_t code;
+    } cases[] = {
+        {"no such protocol", header(4, 0, 0x01), 2},
+        {"the vendor's own", header(4, 0, 0x0F), 2},
+        {"an error reply", header(4, 0, 0x00), 2},
+        {"no SoE here", header(4, 0, 0x05), 2},
+        {"no CoE header", header(0, 0, 0x03), 6},
+        {"a CoE emergency", Join({header(10, 0, 0x03), {0x00, 0x10}}), 4},
+        {"an SDO of two bytes", Join({header(4, 0, 0x03), {0x00, 0x20, 0x40, 0x00}}), 6},
+        {"longer than the mailbox", Join({header(kSize - 5, 0, 0x03), readNumber}), 8},
+        {"another channel", Join({header(10, 0x01, 0x03), readNumber}), 3},
+    };
+    for (uint8_t counter = 0; const auto& c : cases)
+    {
+        Bytes message = c.message;
+        counter = counter % 7 + 1;
+        message[5] |= counter << 4;
+        message.resize(kSize);
+        ASSERT_EQ(Write(0x1000, message), 1) << c.what;
+        EXPECT_EQ(Fetch(), Join({Le<uint16_t>(1), Le<uint16_t>(c.code)})) << c.what;
+        EXPECT_EQ(Read(0x080D, 1).data, Bytes{0}) << c.what << ": nothing follows";
+    }
+
+    // One that the slave could serve, but that the mailbox has no room for, never reaches the dictionary.
+    slave.Mailbox().Refuse(kNoMoreMemory);
+    EXPECT_EQ(Ask(0x13, {0x00, 0x20, 0x23, 0x00, 0x20, 0, 1, 2, 3, 4}), (Bytes{1, 0, 7, 0}));
+    EXPECT_EQ(slave.Objects().Value(0x2000), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(Ask(0x23, readNumber).at(2), 0x43);
+}
+
 TEST_F(SimMailbox, TransfersSegmentsAndChecksTheirToggle)
 {
     const Bytes start = Join({{0x21, 0x01, 0x20, 0, 25, 0, 0, 0}, Text("abcdefgh")});
