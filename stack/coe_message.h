@@ -49,6 +49,7 @@ constexpr uint32_t kAbortTooLong = 0x06070012;  // length of service parameter t
 constexpr uint32_t kAbortTooShort = 0x06070013; // length of service parameter too low
 // Out of memory: the object may well be as long as its type says; it is the caller's buffer that is short.
 constexpr uint32_t kAbortNoRoom = 0x05040005;
+constexpr uint32_t kAbortGeneral = 0x08000000; // general error: a segment that the slave's mailbox refused
 
 struct Entry
 {

@@ -32,16 +32,25 @@ void Abort(MailboxDialog& mailbox, Entry entry, uint32_t code) noexcept
     mailbox.Post(Request(kAbort, entry).Put(code));
 }
 
+enum class Step
+{
+    Start,
+    Segment
+};
+
 // One request of a transfer and its answer. A slave that got the request but has not answered in time may
-// hold the transfer open.
-int32_t Exchange(MailboxDialog& mailbox, Entry entry, const MailboxMessage& request) noexcept
+// hold the transfer open. One whose mailbox refused the request never saw it: that leaves nothing open at
+// the start, while a transfer under way stays open until the master gives it up.
+int32_t Exchange(MailboxDialog& mailbox, Entry entry, const MailboxMessage& request, Step step) noexcept
 {
     const int32_t sent = mailbox.Send(request);
     if (sent <= 0)
         return sent;
     const int32_t wkc = mailbox.Receive();
-    if (wkc <= 0)
+    if (wkc <= 0 && !mailbox.Refused())
         Abort(mailbox, entry, kAbortTimedOut);
+    else if (wkc <= 0 && step == Step::Segment)
+        Abort(mailbox, entry, kAbortGeneral);
     return wkc;
 }
 
@@ -71,8 +80,8 @@ int32_t UploadSegments(MailboxDialog& mailbox, Entry entry, Bytes data, size_t& 
 {
     for (uint8_t toggle = 0;; toggle ^= kToggle)
     {
-        const int32_t wkc =
-            Exchange(mailbox, entry, Request(kUploadSegmentRequest | toggle, entry).PadTo(kDataAt));
+        const int32_t wkc = Exchange(
+            mailbox, entry, Request(kUploadSegmentRequest | toggle, entry).PadTo(kDataAt), Step::Segment);
         if (wkc <= 0)
             return wkc;
         if (const uint32_t fault = SegmentFault(mailbox, kUploadSegmentResponse, toggle))
@@ -136,9 +145,9 @@ int32_t ec_sdo_upload(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t su
         return 0;
 
     const Entry entry = EntryToSend(index, subindex, completeAccess);
-    const int32_t wkc =
-        Exchange(mailbox, entry,
-                 Request(kUploadRequest | (completeAccess ? kCompleteAccess : 0), entry).PadTo(kDataAt));
+    const int32_t wkc = Exchange(
+        mailbox, entry,
+        Request(kUploadRequest | (completeAccess ? kCompleteAccess : 0), entry).PadTo(kDataAt), Step::Start);
     if (wkc <= 0)
         return wkc;
     const MailboxMessage& answer = mailbox.Answer();
@@ -181,7 +190,8 @@ int32_t ec_sdo_download(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t 
     const ConstBytes first = expedited ? data : Slice(data, 0, mailbox.WriteLength() - kDataAt);
     int32_t wkc = Exchange(mailbox, entry,
                            expedited ? ExpeditedDownload(entry, data)
-                                     : NormalDownload(entry, completeAccess, data.size(), first));
+                                     : NormalDownload(entry, completeAccess, data.size(), first),
+                           Step::Start);
     if (wkc <= 0)
         return wkc;
     if (!IsResponse(mailbox.Answer(), kDownloadResponse) || !Names(mailbox.Answer(), entry))
@@ -192,7 +202,7 @@ int32_t ec_sdo_download(EcContext& ctx, uint16_t slave, uint16_t index, uint8_t 
     {
         const ConstBytes segment = Slice(rest, 0, mailbox.WriteLength() - kSegmentDataAt);
         rest = Slice(rest, segment.size());
-        wkc = Exchange(mailbox, entry, DownloadSegment(segment, rest.empty(), toggle));
+        wkc = Exchange(mailbox, entry, DownloadSegment(segment, rest.empty(), toggle), Step::Segment);
         if (wkc <= 0)
             return wkc;
         if (const uint32_t fault = SegmentFault(mailbox, kDownloadSegmentResponse, toggle))

@@ -1,6 +1,7 @@
 // The mailbox transport. The master writes a request into the slave's write mailbox (SM0) and reads answers
-// from its read mailbox (SM1). Error replies and emergencies go to the error ring and never reach the caller.
-// The protocols on top of it use a MailboxDialog (mailbox_dialog.h).
+// from its read mailbox (SM1). Error replies and emergencies go to the error ring and never reach the caller;
+// an error reply, the slave's answer to a request that it refuses, ends the wait for an answer. The protocols
+// on top of it use a MailboxDialog (mailbox_dialog.h).
 #pragma once
 
 #include "stack/context.h"

@@ -116,6 +116,7 @@ int32_t MailboxDialog::Send(const MailboxMessage& request) noexcept
 
 int32_t MailboxDialog::Receive(const EcTimer& timer) noexcept
 {
+    m_refused = false;
     if (!IsMailboxLength(ReadLength()))
         return 0;
     for (;;)
@@ -124,6 +125,11 @@ int32_t MailboxDialog::Receive(const EcTimer& timer) noexcept
         if (!WaitFull(timer))
             return 0;
         const int32_t wkc = ReadOne(timer);
+        if (m_refused)
+        {
+            Settle();
+            return 0;
+        }
         if (wkc > 0 || expired)
             return wkc;
     }
@@ -177,6 +183,7 @@ bool MailboxDialog::WaitFull(const EcTimer& timer) noexcept
 // Empties the full read mailbox. 0 when that brought nothing for the service.
 int32_t MailboxDialog::ReadOne(const EcTimer& timer) noexcept
 {
+    m_refused = false;
     EcMbxBuf& buffer = m_answer.Buffer();
     ec_mailbox_clear(buffer);
     const int32_t wkc = ReadFresh(m_ctx.port, m_record.station_address, m_record.mbx_read_offset,
@@ -245,7 +252,8 @@ void MailboxDialog::FollowCounter() noexcept
 bool MailboxDialog::RecordIfError() noexcept
 {
     const auto code = m_answer.Get<uint16_t>(kErrorCodeAt);
-    if (m_answer.Is(MailboxType::ErrorReply))
+    m_refused = m_answer.Is(MailboxType::ErrorReply);
+    if (m_refused)
         ec_mailbox_error(m_ctx, m_slave, code);
     else if (m_answer.Is(CoeService::Emergency))
         ec_emergency_error(m_ctx, m_slave, code,

@@ -51,7 +51,8 @@ public:
     bool Prepare() noexcept;
 
     // These give a working counter above 0 on success. Each message that goes out takes the next counter; one
-    // that is posted has no answer.
+    // that is posted has no answer. An error reply is the slave's answer to a request that it refuses: it
+    // ends the wait with 0, and settles the request, for nothing else will come.
     int32_t Post(MailboxMessage message) noexcept;
     int32_t Send(const MailboxMessage& request) noexcept;
     int32_t Receive() noexcept { return Receive(AnswerTimer()); }
@@ -64,6 +65,9 @@ public:
 
     // Whether the slave's counter has jumped since the last request.
     bool MissedMessage() const noexcept { return m_missedMessage; }
+
+    // Whether the last receive ended at an error reply.
+    bool Refused() const noexcept { return m_refused; }
 
     bool WaitEmpty(const EcTimer& timer) noexcept;
     int32_t Write(const EcMbxBuf& message, const EcTimer& timer) noexcept;
@@ -88,6 +92,7 @@ private:
     size_t m_writes = 0;
     uint8_t m_slaveCounter = 0; // of its last message in this dialog
     bool m_missedMessage = false;
+    bool m_refused = false;
 };
 
 } // namespace ravo

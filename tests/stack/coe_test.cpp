@@ -3,6 +3,7 @@
 #include "stack/coe_sdo.h"
 #include "stack/coe_sdo_info.h"
 #include "tests/stack/mailbox_fixture.h"
+#include "tests/support/virtual_time.h"
 
 #include <memory>
 
@@ -158,6 +159,44 @@ TEST_F(Sdo, NoSegmentFollowsAnUnansweredOne)
     EXPECT_FALSE(Download(kString, Pattern(500)));
     EXPECT_THAT(TakeRequestBytes(kCommand), ElementsAre(0x21, 0x00, 0x80));
     EXPECT_THAT(Slave().Coe().AbortRequests(), ElementsAre(AbortRequest{{kString, 0}, 0x05040000, true}));
+}
+
+// An error reply is the slave's answer to a request that its mailbox refuses, which the slave never sees.
+TEST_F(Sdo, ARefusalEndsTheTransferAtOnceAndOnlyOneUnderWayIsAborted)
+{
+    constexpr int32_t kSdoTimeout = 700'000; // as the slave services give it
+    const std::vector<AbortRequest> none;
+    const std::vector<AbortRequest> oneOpen{{{kString, 0}, 0x08000000, true}};
+    // The object has 300 bytes: 112 in the first message, then segments of 119 and 69.
+    const struct
+    {
+        const char* what;
+        bool upload;
+        size_t refused; // request
+        const std::vector<AbortRequest>& aborts;
+    } cases[] = {
+        {"upload", true, 0, none},
+        {"download", false, 0, none},
+        {"upload segment", true, 1, oneOpen},
+        {"download segment", false, 2, oneOpen},
+    };
+    Start().Objects().SetValue(kString, 0, Pattern(300));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Slave().Mailbox().Refuse(sim::kNoMoreMemory, c.refused);
+        sim::Bytes room(300);
+        size_t size = 0;
+        const auto start = VirtualNow();
+        EXPECT_EQ(c.upload ? ec_sdo_upload(1, kString, 0, false, room, size, kSdoTimeout)
+                           : ec_sdo_download(1, kString, 0, false, Pattern(300, 1), kSdoTimeout),
+                  0);
+        EXPECT_LT((VirtualNow() - start) * 10, std::chrono::microseconds(kSdoTimeout));
+        EXPECT_THAT(TakeErrors(), ElementsAre("MBX slave:1 error:0007 No more memory in slave"));
+        EXPECT_EQ(Slave().Coe().AbortRequests(), c.aborts);
+        Slave().Coe().ClearAbortRequests();
+        EXPECT_EQ(Upload(kString), Pattern(300)) << "nothing held open, nothing written";
+    }
 }
 
 // ---- PDOs through the mailbox

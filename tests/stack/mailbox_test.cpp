@@ -52,13 +52,13 @@ TEST_F(Mailbox, CounterRunsFromOneToSeven)
     EXPECT_THAT(TakeRequestBytes(5), ElementsAre(0x33));
 }
 
-TEST_F(Mailbox, ErrorsAheadOfTheAnswerAreRecordedOnceAndTheAnswerStillArrives)
+// An error reply, in turn, is the answer itself (see the SDO's tests).
+TEST_F(Mailbox, EmergenciesAheadOfTheAnswerAreRecordedOnceAndTheAnswerStillArrives)
 {
     Start().Mailbox().Post(sim::Emergency(0x1234));
     EditAnswers(0,
                 [](sim::Messages& answers) {
-                    answers.insert(answers.begin(),
-                                   {sim::Emergency(0x8130, 0x11, {1, 2, 3, 4, 5}), sim::ErrorReply(7)});
+                    answers.insert(answers.begin(), sim::Emergency(0x8130, 0x11, {1, 2, 3, 4, 5}));
                 });
     m_segment.Inject(sim::LoseRequest(),
                      {.when = MailboxRead(), .skip = 2}); // makes the slave repeat the emergency
@@ -69,7 +69,7 @@ TEST_F(Mailbox, ErrorsAheadOfTheAnswerAreRecordedOnceAndTheAnswerStillArrives)
     EXPECT_EQ(error.code, 0x1234U);
     ASSERT_TRUE(ec_error_pop(error));
     EXPECT_THAT(error.emergency, testing::FieldsAre(0x11, 1, 0x0302, 0x0504));
-    EXPECT_THAT(TakeErrors(), ElementsAre("MBX slave:1 error:0007 No more memory in slave"));
+    EXPECT_THAT(TakeErrors(), IsEmpty());
 }
 
 TEST_F(Mailbox, ALostAnswerIsFetchedAgainAndALostWriteTakesEffectOnce)
