@@ -204,7 +204,10 @@ int32_t DownloadFirmware(uint16_t slave, const char* path) noexcept
     // The FoE step ends with a request for INIT, whatever its outcome; the failures before it leave the
     // slave. A slave that keeps the bootstrap mailbox cannot go up again, so the file alone is no success.
     if (!mailbox.HandBack(error == RAVO_OK || error == RAVO_ERR_FIRMWARE_WRITE) && error == RAVO_OK)
+    {
+        std::printf("Slave %d does not take its mailbox back.\n", slave);
         error = RAVO_ERR_REGISTER_WRITE;
+    }
     std::printf("End of firmware %s update\n", FileName(path));
     return error;
 }

@@ -72,8 +72,8 @@ int32_t Fail(MailboxDialog& mailbox, const Parameter& parameter, EcPacketError w
 int32_t ReceiveResponse(MailboxDialog& mailbox, Opcode opcode, const Parameter& parameter) noexcept
 {
     const int32_t wkc = mailbox.Receive();
-    if (wkc <= 0)
-        return Fail(mailbox, parameter, EcPacketError::NoSoeAnswer);
+    if (wkc <= 0) // a refusal is in the ring already
+        return mailbox.Refused() ? 0 : Fail(mailbox, parameter, EcPacketError::NoSoeAnswer);
 
     const MailboxMessage& answer = mailbox.Answer();
     const auto control = answer.Get<uint8_t>(kControlAt);

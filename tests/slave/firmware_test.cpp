@@ -168,6 +168,7 @@ TEST_F(BootMailbox, AStandardMailboxThatIsNotTakenBackFailsTheDownloadAndIsRepai
     segment.Inject(sim::LoseRequest(), {.when = sim::Is(sim::Command::Fpwr, 0x0806), .skip = 1, .count = 4});
     const sim::Bytes firmware = Noise(10 * kPacketBytes);
     EXPECT_CALL_GIVES(Download(MakeFile("image.bin", firmware)), 0, -50018);
+    EXPECT_THAT(console.Take(), HasSubstr("Slave 2 does not take its mailbox back.\nEnd of firmware"));
     EXPECT_EQ(segment[2].Foe().Files()["image.bin"], firmware);
     EXPECT_EQ(segment[2].Register<uint16_t>(0x0800), 0x1800);
 
