@@ -124,6 +124,9 @@ struct Device
     // More bits of the EEPROM's enable byte for each sync manager in use: 0x02 fixed content, 0x08 OP only.
     uint8_t syncManagerInfo = 0;
     Bytes sii{}; // when given, the EEPROM's content in place of the derived one
+    // Texts that the SII's strings category holds besides those that it names, such as a vendor's long ones.
+    // The strings come first, so they move every other category behind them.
+    std::vector<std::string> moreStrings{};
 
     uint16_t protocols = 0; // no mailbox without one; FoE also makes BOOT available
     uint16_t writeMailboxSize = 128;

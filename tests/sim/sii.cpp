@@ -168,6 +168,8 @@ Bytes MakeSii(const Device& device)
     categories[kSyncManagerSettings] = SyncManagerSettings(device, layout);
     categories[kTxPdos] = Pdos(device.siiTxPdos.value_or(device.txPdos), Use::Inputs, layout, strings);
     categories[kRxPdos] = Pdos(device.siiRxPdos.value_or(device.rxPdos), Use::Outputs, layout, strings);
+    for (const std::string& text : device.moreStrings)
+        strings.NumberOf(text);
     categories[kStrings] = strings.Category();
 
     Bytes image = FixedPart(device, layout);
