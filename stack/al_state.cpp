@@ -32,6 +32,51 @@ bool ShowsError(const EcSlave& record) noexcept
     return !EmulatesDevice(record) && (record.state & kAlError) != 0;
 }
 
+// A slave that the mapping left out has no FMMUs, and would refuse these with an error.
+bool NeedsProcessData(uint16_t state) noexcept
+{
+    const uint16_t wanted = state & kAlStateMask;
+    return wanted == kAlSafeOp || wanted == kAlOp;
+}
+
+bool SomeUnmapped(const EcContext& ctx) noexcept
+{
+    const auto slaves = std::span(ctx.slaves).subspan(1, ctx.slave_count);
+    return std::ranges::any_of(slaves, [](const EcSlave& slave) { return slave.unmapped.Get(); });
+}
+
+// Hands every slave with its status to `take`, reading the statuses with a frame for each kSlavesPerFrame.
+// One whose frame got no answer reads 0.
+template <class Take>
+void ForEachStatus(EcContext& ctx, Take take) noexcept
+{
+    const auto slaves = std::span(ctx.slaves).subspan(1, ctx.slave_count);
+    for (size_t first = 0; first < slaves.size(); first += kSlavesPerFrame)
+    {
+        const auto batch = Slice(slaves, first, kSlavesPerFrame);
+        std::array<uint16_t, kSlavesPerFrame> stations{};
+        std::array<EcAlStatus, kSlavesPerFrame> statuses{};
+        for (size_t n = 0; n < batch.size(); ++n)
+            stations[n] = batch[n].station_address;
+        ec_fprd_multi_status(ctx, std::span(stations).first(batch.size()), statuses, kTimeoutStatusFrame);
+        for (size_t n = 0; n < batch.size(); ++n)
+            take(batch[n], statuses[n]);
+    }
+}
+
+// As a broadcast read would give it, without the slaves that the mapping left out.
+uint16_t StatusOfMapped(EcContext& ctx) noexcept
+{
+    uint16_t ored = 0;
+    ForEachStatus(ctx,
+                  [&](const EcSlave& slave, const EcAlStatus& read)
+                  {
+                      if (!slave.unmapped)
+                          ored |= read.status;
+                  });
+    return ored;
+}
+
 } // namespace
 
 int32_t ec_fprd_multi_status(EcContext& ctx, std::span<const uint16_t> stations,
@@ -60,27 +105,17 @@ int32_t ec_fprd_multi_status(EcContext& ctx, std::span<const uint16_t> stations,
 
 uint16_t ec_read_all_states(EcContext& ctx) noexcept
 {
-    const auto slaves = std::span(ctx.slaves).subspan(1, ctx.slave_count);
     uint16_t lowest = kNoSlaves;
     uint16_t codes = 0;
-    for (size_t first = 0; first < slaves.size(); first += kSlavesPerFrame)
-    {
-        const auto batch = Slice(slaves, first, kSlavesPerFrame);
-        std::array<uint16_t, kSlavesPerFrame> stations{};
-        std::array<EcAlStatus, kSlavesPerFrame> statuses{};
-        for (size_t n = 0; n < batch.size(); ++n)
-            stations[n] = batch[n].station_address;
-        ec_fprd_multi_status(ctx, std::span(stations).first(batch.size()), statuses, kTimeoutStatusFrame);
-
-        for (size_t n = 0; n < batch.size(); ++n)
-        {
-            batch[n].state = statuses[n].status;
-            batch[n].al_status_code = statuses[n].code;
-            codes |= statuses[n].code;
-            if (Rank(statuses[n].status) < Rank(lowest))
-                lowest = statuses[n].status;
-        }
-    }
+    ForEachStatus(ctx,
+                  [&](EcSlave& slave, const EcAlStatus& read)
+                  {
+                      slave.state = read.status;
+                      slave.al_status_code = read.code;
+                      codes |= read.code;
+                      if (Rank(read.status) < Rank(lowest))
+                          lowest = read.status;
+                  });
     ctx.slaves[0].state = lowest;
     ctx.slaves[0].al_status_code = codes;
     return lowest;
@@ -104,8 +139,19 @@ int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcep
         return 0;
     const uint16_t control = ec_with_acknowledge(ctx, slave, state);
     if (slave != 0)
+    {
+        if (NeedsProcessData(state) && ctx.slaves[slave].unmapped)
+            return 0;
         return ec_dgram_fpwr_word(ctx.port, ctx.slaves[slave].station_address, kRegAlControl, control,
                                   kTimeoutRegister);
+    }
+    if (NeedsProcessData(state) && SomeUnmapped(ctx))
+    {
+        int32_t confirmed = 0;
+        for (uint16_t each = 1; IsSlave(ctx, each); ++each)
+            confirmed += ec_request_state(ctx, each, state);
+        return confirmed;
+    }
 
     const int32_t wkc = ec_dgram_bwr(ctx.port, 0, kRegAlControl, BytesOf(control), kTimeoutRegister);
     const bool askedToAcknowledge = (state & kAlAcknowledge) != 0;
@@ -121,6 +167,14 @@ int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcep
 
 bool ec_all_in_op(EcContext& ctx) noexcept
 {
+    if (SomeUnmapped(ctx))
+    {
+        bool inOp = true;
+        ForEachStatus(
+            ctx, [&](const EcSlave& slave, const EcAlStatus& read)
+            { inOp = inOp && (slave.unmapped || (read.status & (kAlStateMask | kAlError)) == kAlOp); });
+        return inOp;
+    }
     uint16_t status = 0;
     const int32_t answered = ec_dgram_brd(ctx.port, 0, kRegAlStatus, BytesOf(status), kTimeoutFrame);
     return answered >= ctx.slave_count && (status & (kAlStateMask | kAlError)) == kAlOp;
@@ -141,7 +195,9 @@ uint16_t ec_wait_state(EcContext& ctx, uint16_t slave, uint16_t state, int32_t t
     const auto done = [&]
     {
         read = {};
-        if (slave == 0)
+        if (slave == 0 && NeedsProcessData(state) && SomeUnmapped(ctx))
+            read.status = StatusOfMapped(ctx);
+        else if (slave == 0)
             ec_dgram_brd(ctx.port, 0, kRegAlStatus, BytesOf(read.status), kTimeoutFrame);
         else
             ec_dgram_fprd(ctx.port, record.station_address, kRegAlStatus, BytesOf(read), kTimeoutFrame);

@@ -35,16 +35,21 @@ uint16_t ec_with_acknowledge(const EcContext& ctx, uint16_t slave, uint16_t stat
 // the error of a slave whose status last read shows one. For slave 0 it is a broadcast without the
 // acknowledge, followed by the acknowledged request to each slave with firmware that shows an error, or to
 // each one when `state` holds the acknowledge bit. Returns the working counter of the first write.
+// A slave that the mapping left out (`unmapped`) is not asked for SAFE-OP or OP, which it would refuse with
+// an error. While there is one, slave 0 stands for the others, each asked on its own, and the result is the
+// number that confirmed.
 int32_t ec_request_state(EcContext& ctx, uint16_t slave, uint16_t state) noexcept;
 
 // Asks for what the record's `state` holds.
 int32_t ec_request_state(EcContext& ctx, uint16_t slave) noexcept;
 
-// Returns the state reached, without the error flag. For slave 0 that is all slaves' states ORed.
+// Returns the state reached, without the error flag. For slave 0 that is all slaves' states ORed; for SAFE-OP
+// and OP, all but those that the mapping left out.
 uint16_t ec_wait_state(EcContext& ctx, uint16_t slave, uint16_t state, int32_t timeout) noexcept;
 
 // One broadcast read of the AL status, which every slave ORs its own into: true when all slaves answered, in
-// OP and without an error. Touches no record.
+// OP and without an error. Touches no record. Slaves that the mapping left out do not count; while there are
+// any, each of the others is read.
 bool ec_all_in_op(EcContext& ctx) noexcept;
 
 // ---- Default forms

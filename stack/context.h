@@ -160,6 +160,8 @@ struct EcSlave
     uint8_t lrw_blocking; // 1 when it cannot take LRW; record 0: how many cannot
     uint8_t group;
     uint8_t fmmu_used;
+    // Left out by the mapping, since its process data does not fit: it stays in PRE-OP, unsupervised.
+    Relaxed<bool> unmapped;
     Relaxed<bool> lost;     // the watch thread's
     EcSetupHook setup_hook; // called in PRE-OP, by the mapping and by a reconfiguration
     EcName name;

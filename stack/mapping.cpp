@@ -4,6 +4,7 @@
 #include "stack/config.h"
 #include "stack/eeprom.h"
 #include "stack/process_data.h"
+#include "stack/sii.h"
 #include "stack/sizing.h"
 #include "stack/slave_setup.h"
 
@@ -103,6 +104,8 @@ Stretch NextStretch(const EcSlave& slave, uint8_t smType, size_t wantedBytes, un
 }
 
 // Works out a group's layout in the records alone, so that nothing of a refused one reaches the slaves.
+// A slave that cannot be mapped whatever its place makes a misfit, which the others can do without; a limit
+// of the whole network refuses the group.
 class Layout
 {
 public:
@@ -131,6 +134,9 @@ public:
                Refuse(m_lastSlave, "frames in a cycle", kMaxReservedIndexes);
     }
 
+    // After a failed plan: the slave that made it fail on its own, or 0.
+    uint16_t Misfit() const noexcept { return m_misfit; }
+
 private:
     size_t BytesUsed() const noexcept { return (m_bit + 7) / 8; }
     void MoveToFreshByte() noexcept { m_bit = BytesUsed() * 8; }
@@ -138,7 +144,10 @@ private:
     bool PlaceAll(const Direction& direction) noexcept
     {
         const auto place = [&](uint16_t slave)
-        { return m_ctx.slaves[slave].*direction.bits == 0 || Place(slave, direction); };
+        {
+            const EcSlave& record = m_ctx.slaves[slave];
+            return record.unmapped || record.*direction.bits == 0 || Place(slave, direction);
+        };
         const bool placed = AllMembers(m_ctx, m_groupNumber, place);
         MoveToFreshByte();
         return placed;
@@ -155,12 +164,13 @@ private:
         EcSlave& record = m_ctx.slaves[slave];
         const size_t bytes = record.*direction.bytes;
         if (bytes > kMaxSegmentBytes)
-            return Refuse(slave, "bytes in one direction", kMaxSegmentBytes);
+            return Misfit(slave, "bytes in one direction", kMaxSegmentBytes);
         if (bytes != 0)
             MoveToFreshByte();
         const size_t firstBit = m_bit;
         const size_t bits = bytes != 0 ? bytes * 8 : record.*direction.bits;
-        if (!Claim(slave, bits) || !AssignFmmus(slave, direction, firstBit, bits))
+        // The slave's own limits first: without it, the network may well fit.
+        if (!AssignFmmus(slave, direction, firstBit, bits) || !Claim(slave, bits))
             return false;
 
         record.*direction.data = &m_map[firstBit / 8];
@@ -206,11 +216,13 @@ private:
         for (unsigned sm = 0; bit < end;)
         {
             if (record.fmmu_used == kMaxFmmus)
-                return Refuse(slave, "FMMUs", kMaxFmmus);
+                return Misfit(slave, "FMMUs", kMaxFmmus);
             std::printf("    FMMU %d\n", record.fmmu_used);
             const Stretch stretch = NextStretch(record, direction.smType, (end - bit + 7) / 8, sm);
+            if (stretch.bytes == 0 && ec_sii_out_of_reach(m_ctx, slave, kSiiSms))
+                return Misfit(slave, "its sync managers are not in the part of its SII that is read");
             if (stretch.bytes == 0)
-                return Refuse(slave, "bytes in its sync managers", (bits - (end - bit)) / 8);
+                return Misfit(slave, "bytes in its sync managers", (bits - (end - bit)) / 8);
 
             const size_t last = std::min(bit + stretch.bytes * 8, end) - 1;
             record.fmmu[record.fmmu_used++] = {
@@ -230,6 +242,13 @@ private:
         return true;
     }
 
+    template <class... Why>
+    bool Misfit(uint16_t slave, Why... why) noexcept
+    {
+        m_misfit = slave;
+        return Refuse(slave, why...);
+    }
+
     EcContext& m_ctx;
     Bytes m_map;
     uint8_t m_groupNumber;
@@ -239,6 +258,7 @@ private:
     size_t m_lastBoundary = 0;
     size_t m_segmentStart = 0;
     uint16_t m_lastSlave = 0;
+    uint16_t m_misfit = 0;
 };
 
 void ForgetPlace(EcSlave& record) noexcept
@@ -246,13 +266,13 @@ void ForgetPlace(EcSlave& record) noexcept
     record.fmmu_used = 0;
     for (const Direction& direction : {kOutputs, kInputs})
     {
-        record.*direction.bytes = 0;
         record.*direction.data = nullptr;
         record.*direction.startBit = 0;
     }
 }
 
-void ForgetLayout(EcContext& ctx, uint8_t number) noexcept
+// Of the slaves' process data, only the sizes stay.
+void ForgetPlaces(EcContext& ctx, uint8_t number) noexcept
 {
     ForEachMember(ctx, number, [&](uint16_t slave) { ForgetPlace(ctx.slaves[slave]); });
     EcGroup& group = ctx.groups[number];
@@ -260,7 +280,29 @@ void ForgetLayout(EcContext& ctx, uint8_t number) noexcept
     empty.logical_start = group.logical_start;
     empty.dc_present = group.dc_present;
     empty.first_dc_slave = group.first_dc_slave;
+    empty.lrw_blocking = group.lrw_blocking;
+    empty.bus_current = group.bus_current;
     group = empty;
+}
+
+// A slave without process data, for the cycle and all who look at its record.
+void ForgetSizes(EcSlave& record) noexcept
+{
+    record.output_bytes = 0;
+    record.input_bytes = 0;
+}
+
+void ForgetLayout(EcContext& ctx, uint8_t number) noexcept
+{
+    ForgetPlaces(ctx, number);
+    ForEachMember(ctx, number,
+                  [&](uint16_t slave)
+                  {
+                      ForgetSizes(ctx.slaves[slave]);
+                      ctx.slaves[slave].unmapped = false;
+                  });
+    ctx.groups[number].lrw_blocking = 0;
+    ctx.groups[number].bus_current = 0;
 }
 
 bool SetUpSyncManagers(EcContext& ctx, EcGroup& group, uint16_t slave) noexcept
@@ -270,6 +312,24 @@ bool SetUpSyncManagers(EcContext& ctx, EcGroup& group, uint16_t slave) noexcept
     if (!ec_map_from_sii(ctx, slave))
         return Refuse(slave, "its SII cannot be read");
     return ec_sm_program(ctx, slave) || Refuse(slave, "it does not confirm its sync managers");
+}
+
+// A slave that cannot be mapped on its own is left in PRE-OP, and the others are laid out again without it.
+bool PlanWithoutMisfits(EcContext& ctx, Bytes ioMap, uint8_t group) noexcept
+{
+    for (;;)
+    {
+        Layout layout(ctx, ioMap, group);
+        if (layout.Plan())
+            return true;
+        const uint16_t misfit = layout.Misfit();
+        if (misfit == 0)
+            return false;
+        ForgetPlaces(ctx, group);
+        ForgetSizes(ctx.slaves[misfit]);
+        ctx.slaves[misfit].unmapped = true;
+        std::printf("Slave %d stays in PRE-OP without process data; the others are mapped again.\n", misfit);
+    }
 }
 
 bool SetUpFmmus(EcContext& ctx, uint16_t slave) noexcept
@@ -283,14 +343,14 @@ bool MapSlaves(EcContext& ctx, Bytes ioMap, uint8_t group) noexcept
     ForEachMember(ctx, group, [&](uint16_t slave) { ec_map_mailbox_pdos(ctx, slave); });
     return AllMembers(ctx, group,
                       [&](uint16_t slave) { return SetUpSyncManagers(ctx, ctx.groups[group], slave); }) &&
-           Layout(ctx, ioMap, group).Plan() &&
+           PlanWithoutMisfits(ctx, ioMap, group) &&
            AllMembers(ctx, group, [&](uint16_t slave) { return SetUpFmmus(ctx, slave); });
 }
 
 void TakeToSafeOp(EcContext& ctx, uint16_t slave) noexcept
 {
     ec_eeprom_to_pdi(ctx, slave);
-    ec_request_state(ctx, slave, kAlSafeOp);
+    ec_request_state(ctx, slave, kAlSafeOp); // not sent to one that is left out
 }
 
 // Brings record 0 and the port in line with the groups.

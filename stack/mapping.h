@@ -14,7 +14,9 @@ namespace ravo
 constexpr size_t kMaxSegmentBytes = 1466;
 
 // Group 0 is all slaves. Returns the bytes of the map in use, or kNetworkRefused: then the group has no
-// process data, and its slaves stay in PRE-OP.
+// process data, and its slaves stay in PRE-OP. A slave that cannot be mapped on its own (too much data for a
+// frame, too few FMMUs, no sync managers for its data) is only left out: it stays in PRE-OP, marked
+// `unmapped`, and the others are mapped without it.
 int32_t ec_config_map_group(EcContext& ctx, Bytes ioMap, uint8_t group) noexcept;
 
 // ---- Default forms

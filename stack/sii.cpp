@@ -89,19 +89,31 @@ uint16_t SiiReader::Word(size_t address) noexcept
     return static_cast<uint16_t>(low | Byte(address + 1) << 8);
 }
 
-uint16_t SiiReader::FindCategory(uint16_t type) noexcept
+size_t SiiReader::WalkTo(uint16_t type) noexcept
 {
-    // Beyond the cache every type reads kSiiEnd.
     for (size_t address = kSiiCategories * kWordBytes;;)
     {
+        if (address + kWordBytes > kSiiCacheBytes)
+            return kSiiCacheBytes;
         const uint16_t found = Word(address);
         if (found == kSiiEnd || m_failed)
             return 0;
         address += kWordBytes;
         if (found == type)
-            return static_cast<uint16_t>(address);
+            return address;
         address += kWordBytes + Word(address) * kWordBytes;
     }
+}
+
+uint16_t SiiReader::FindCategory(uint16_t type) noexcept
+{
+    const size_t address = WalkTo(type);
+    return address < kSiiCacheBytes ? static_cast<uint16_t>(address) : 0;
+}
+
+bool SiiReader::OutOfReach(uint16_t type) noexcept
+{
+    return WalkTo(type) == kSiiCacheBytes;
 }
 
 uint8_t ec_sii_byte(EcContext& ctx, uint16_t slave, uint16_t address) noexcept
@@ -114,6 +126,11 @@ uint8_t ec_sii_byte(EcContext& ctx, uint16_t slave, uint16_t address) noexcept
 uint16_t ec_sii_find_category(EcContext& ctx, uint16_t slave, uint16_t type) noexcept
 {
     return SiiReader(ctx, slave).FindCategory(type);
+}
+
+bool ec_sii_out_of_reach(EcContext& ctx, uint16_t slave, uint16_t type) noexcept
+{
+    return SiiReader(ctx, slave).OutOfReach(type);
 }
 
 bool ec_sii_string(EcContext& ctx, std::span<char> out, uint16_t slave, uint16_t n) noexcept

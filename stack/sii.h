@@ -83,8 +83,13 @@ public:
 
     // The byte address of the category's length word, which its data follows; 0 when there is none.
     uint16_t FindCategory(uint16_t type) noexcept;
+    // Whether the categories before it run on beyond the cache, so that it may lie out of reach.
+    bool OutOfReach(uint16_t type) noexcept;
 
 private:
+    // FindCategory's result, or kSiiCacheBytes where the walk leaves the cache.
+    size_t WalkTo(uint16_t type) noexcept;
+
     EcContext& m_ctx;
     uint16_t m_slave;
     EepromLoan m_loan;
@@ -98,6 +103,10 @@ uint8_t ec_sii_byte(EcContext& ctx, uint16_t slave, uint16_t address) noexcept;
 
 // To the rest, a category that cannot be read is absent.
 uint16_t ec_sii_find_category(EcContext& ctx, uint16_t slave, uint16_t type) noexcept;
+
+// Only the first kSiiCacheBytes of an SII are read: true when the category of that type is not found in them,
+// but the chain of categories goes on behind them.
+bool ec_sii_out_of_reach(EcContext& ctx, uint16_t slave, uint16_t type) noexcept;
 
 // String n, counted from 1: zero-terminated, cut to `out` and to 62 characters, empty when there is no such
 // string. Without a strings category `out` stays as it is, and the result is false.

@@ -222,26 +222,13 @@ TEST(Mapping, OnlyAdjacentSyncManagersShareAnFmmu)
     }
 }
 
-TEST(Mapping, RefusesWhatExceedsALimitAndTouchesNothing)
+TEST(Mapping, RefusesANetworkBeyondALimitAndTouchesNothing)
 {
-    sim::Device wraps = sim::IoModule(8, 0); // 65,544 bits, which are 8 in a 16-bit count
-    wraps.siiRxPdos = {{0x1600, std::vector(255, sim::PdoEntry{0x7000, 1, 255})},
-                       {0x1601, std::vector(3, sim::PdoEntry{0x7001, 1, 173})}};
-    sim::Device noSyncManagers = sim::IoModule(8, 8);
-    noSyncManagers.omittedCategories = {41};
     std::vector<sim::Device> split(15, sim::IoModule(8000, 0));
     split.push_back(sim::IoModule(0, 8).WithoutLrw());
 
     const std::tuple<std::vector<sim::Device>, size_t, const char*> cases[] = {
-        {Modules({{8, 8}, {0, 11736}}), 4096, "Slave 2 cannot be mapped: it exceeds the limit of 1466 bytes"},
-        {{wraps}, 4096, "Slave 1 cannot be mapped: it exceeds the limit of 1466 bytes"},
         {Modules({{16, 8}, {0, 8}, {0, 1}}), 4, "Slave 3 cannot be mapped: it exceeds the limit of 4 bytes"},
-        {{Scattered({0x1000, 0x1010, 0x1020, 0x1030, 0x1040}, 2)},
-         4096,
-         "Slave 1 cannot be mapped: it exceeds the limit of 4 FMMUs"},
-        {{noSyncManagers},
-         4096,
-         "Slave 1 cannot be mapped: it exceeds the limit of 0 bytes in its sync managers"},
         {std::vector(70, sim::IoModule(8000, 0)), 70'000,
          "Slave 16 cannot be mapped: it exceeds the limit of 15 frames"},
         {split, 70'000, "Slave 16 cannot be mapped: it exceeds the limit of 15 frames"}};
@@ -256,6 +243,80 @@ TEST(Mapping, RefusesWhatExceedsALimitAndTouchesNothing)
         EXPECT_EQ(net.segment[1].Memory(0x0600, 16), sim::Bytes(16));
         EXPECT_EQ(net.ctx.slaves[1].outputs, nullptr);
         EXPECT_FALSE(ec_send_processdata(net.ctx));
+    }
+}
+
+// A drive may list long texts first in its SII, so that the rest lies beyond the part that is read.
+sim::Device WithCategoriesBehindLongStrings(sim::Device device)
+{
+    for (char letter = 'a'; letter < 'a' + 18; ++letter)
+        device.moreStrings.emplace_back(255, letter);
+    return device;
+}
+
+// Whatever its place, such a slave cannot be mapped: the others are mapped as if it were not there.
+TEST(Mapping, LeavesOutASlaveThatCannotBeMappedOnItsOwn)
+{
+    sim::Device wraps = sim::IoModule(8, 0); // 65,544 bits, which are 8 in a 16-bit count
+    wraps.siiRxPdos = {{0x1600, std::vector(255, sim::PdoEntry{0x7000, 1, 255})},
+                       {0x1601, std::vector(3, sim::PdoEntry{0x7001, 1, 173})}};
+    sim::Device noSyncManagers = sim::IoModule(8, 8);
+    noSyncManagers.omittedCategories = {41};
+    // Its outputs fit in three FMMUs, and only its inputs find none left.
+    const sim::Device scattered = Scattered({0x1000, 0x1010, 0x1020, 0x1030, 0x1040}, 2);
+    const sim::Device behindStrings =
+        WithCategoriesBehindLongStrings(sim::IoModule(24, 8).WithMailbox(sim::kCoe));
+
+    const struct
+    {
+        std::vector<sim::Device> devices;
+        uint16_t misfit;
+        std::vector<Size> mapped; // the misfit's as none
+        const char* line;
+    } cases[] = {
+        {Modules({{8, 8}, {0, 11736}}),
+         2,
+         {{8, 8}, {0, 0}},
+         "Slave 2 cannot be mapped: it exceeds the limit of 1466 bytes"},
+        {{wraps, sim::IoModule(4, 4)},
+         1,
+         {{0, 0}, {4, 4}},
+         "Slave 1 cannot be mapped: it exceeds the limit of 1466 bytes"},
+        {{scattered, sim::IoModule(16, 8)},
+         1,
+         {{0, 0}, {16, 8}},
+         "Slave 1 cannot be mapped: it exceeds the limit of 4 FMMUs"},
+        {{noSyncManagers, sim::IoModule(16, 8)},
+         1,
+         {{0, 0}, {16, 8}},
+         "Slave 1 cannot be mapped: it exceeds the limit of 0 bytes in its sync managers"},
+        {{sim::IoModule(16, 8), behindStrings, sim::IoModule(3, 5)},
+         2,
+         {{16, 8}, {0, 0}, {3, 5}},
+         "Slave 2 cannot be mapped: its sync managers are not in the part of its SII that is read.\n"},
+    };
+    for (const auto& [devices, misfit, mapped, line] : cases)
+    {
+        SCOPED_TRACE(line);
+        Network net(devices);
+        ASSERT_TRUE(net.ToPreOp());
+        EXPECT_THAT(Printed([&] { EXPECT_GT(ec_config_map_group(net.ctx, net.map, 0), 0); }),
+                    HasSubstr(line));
+        ASSERT_EQ(ec_wait_state(net.ctx, 0, sim::kSafeOp, 2'000'000), sim::kSafeOp);
+        net.Cycle();
+        ec_request_state(net.ctx, 0, sim::kOp);
+        ASSERT_EQ(ec_wait_state(net.ctx, 0, sim::kOp, 2'000'000), sim::kOp);
+        EXPECT_TRUE(ec_all_in_op(net.ctx));
+
+        EXPECT_EQ(ec_read_all_states(net.ctx), sim::kPreOp);
+        EXPECT_EQ(net.segment[misfit].State(), sim::kPreOp);
+        EXPECT_EQ(net.segment[misfit].Memory(0x0600, 64), sim::Bytes(64));
+        const EcSlave& record = net.ctx.slaves[misfit];
+        EXPECT_TRUE(record.unmapped);
+        EXPECT_EQ(record.outputs, nullptr);
+        EXPECT_EQ(record.inputs, nullptr);
+        EXPECT_EQ(record.output_bytes + record.input_bytes, 0U);
+        ExpectRightBits(net, mapped);
     }
 }
 
