@@ -31,8 +31,9 @@ void Walk(uint16_t slave, uint16_t from, uint32_t target)
     }
     if ((target != kAlSafeOp && target != kAlOp) || from == kAlNone || (target == kAlOp && from == kAlBoot))
         return;
-    // Some slaves would go to OP although no process data reaches them.
-    if (!IsCycleStarted())
+    // Some slaves would go to OP although no process data reaches them. One that the mapping left out is not
+    // even asked.
+    if (!IsCycleStarted() || ec_slave_table[slave].unmapped)
         return;
 
     if (from == kAlInit)
@@ -56,6 +57,18 @@ void ReportStragglers(uint32_t target)
     }
 }
 
+// Those that the mapping left out stay in PRE-OP; the others are supervised once they are all in OP.
+bool MappedInOp()
+{
+    for (int32_t index = 1; index <= ec_slave_count; ++index)
+    {
+        const EcSlave& slave = ec_slave_table[index];
+        if (!slave.unmapped && slave.state != kAlOp)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t _ecNet_ChangeAlState(uint16_t slave, uint32_t state, int32_t* pErr) noexcept
@@ -71,12 +84,12 @@ int32_t _ecNet_ChangeAlState(uint16_t slave, uint32_t state, int32_t* pErr) noex
 
     if (reached != state)
         ReportStragglers(state);
-    g_allInOp = reached == kAlOp;
+    g_allInOp = MappedInOp();
     // A slave that was short of SAFE-OP at the bring-up is not in that count, and would never be missed.
     if (g_allInOp)
         g_expectedWKC = std::max<int32_t>(g_expectedWKC, g_wkc);
-    std::printf(g_allInOp ? "Operational state reached for all slaves.\n"
-                          : "Operational state is not reached for all slaves.\n");
+    std::printf(reached == kAlOp ? "Operational state reached for all slaves.\n"
+                                 : "Operational state is not reached for all slaves.\n");
     SetError(pErr, reached == state ? RAVO_OK : RAVO_ERR_AL_STATE);
     return 0;
 }

@@ -22,9 +22,11 @@ int32_t ecNet_ScanSlaves(int32_t netId, int32_t* pErr)
     const Gate::Closure noServices(g_serviceGate);
 
     _ecNet_ChangeAlState(0, kAlInit, nullptr);
+    // Supervised or not, a network with a slave that was left out of the process data is not in OP.
+    int32_t error = RAVO_ERR_NOT_IN_OP;
     if (_ecNet_OpenNetwork(netId))
-        _ecNet_ChangeAlState(0, kAlOp, nullptr);
-    return call.Complete(ec_slave_count.Get(), g_allInOp ? RAVO_OK : RAVO_ERR_NOT_IN_OP);
+        _ecNet_ChangeAlState(0, kAlOp, &error);
+    return call.Complete(ec_slave_count.Get(), error == RAVO_OK ? RAVO_OK : RAVO_ERR_NOT_IN_OP);
 }
 
 int32_t ecNet_SetAlState(int32_t netId, int32_t slave, uint32_t state, int32_t* pErr)

@@ -40,6 +40,9 @@ public:
 
     void Run()
     {
+        // It was never in OP, nor was it meant to be.
+        if (m_slave.unmapped)
+            return;
         const bool droppedOut = m_slave.group == g_group && m_slave.state != kAlOp;
         if (droppedOut)
             ec_group_table[g_group].check_state = true;

@@ -161,14 +161,18 @@ enum
  * Errors: RAVO_ERR_NOT_IN_OP when the adapter cannot be opened, no slave answers, the network is too large
  * (199 slaves, 4,096 bytes of process data), a slave's EEPROM cannot be read, a slave does not confirm its
  * mailbox or a slave does not reach OP.
- * Slaves whose process data cannot be mapped stay in PRE-OP, where the ecSlv_ functions can put them right.
+ * A slave whose process data cannot be mapped (it needs more than a frame or more than 4 FMMUs, or its sync
+ * managers are not in the first 4,096 bytes of its SII) stays in PRE-OP without process data, where the
+ * ecSlv_ functions can put it right; the others are taken to OP and supervised, and the error is
+ * RAVO_ERR_NOT_IN_OP. Where the network as a whole is too large, every slave stays in PRE-OP.
  */
 RAVO_API int32_t ecNet_ScanSlaves(int32_t netId, int32_t* pErr);
 
 /*
  * Takes one slave, or all for `slave` 0, to RAVO_AL_INIT, _PRE_OP, _SAFE_OP or _OP, step by step, and waits
  * up to 12 s for it. It serves the network that was scanned last, whichever valid `netId` is given. Slaves
- * are supervised only after a call, or a scan, that left all of them in OP.
+ * are supervised only after a call, or a scan, that left all of them in OP (all but those that the scan left
+ * without process data).
  * Result: 0, whether or not that succeeded. -1, with 0 in `pErr`, when nothing was done: no slave is known,
  * or INIT is asked for after an unload.
  * Errors: RAVO_ERR_AL_STATE when the network as a whole is not in `state` afterwards.

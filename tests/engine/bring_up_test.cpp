@@ -200,6 +200,51 @@ TEST_F(BringUp, SlavesThatCannotBeMappedCanStillBeServiced)
     EXPECT_EQ(segment.ProcessDataFrameCount(), 0U);
 }
 
+// Its SII is 8 KB, and the part that is read ends within its strings: it stays in PRE-OP, and is never taken
+// for a slave that dropped out.
+TEST_F(BringUp, ADriveThatCannotBeMappedKeepsOnlyItselfOutOfOp)
+{
+    sim::Device drive = sim::ServoDrive(1);
+    for (char letter = 'a'; letter < 'a' + 18; ++letter)
+        drive.moreStrings.emplace_back(255, letter);
+    Load({sim::Coupler(), sim::IoModule(16, 8), drive, sim::IoModule(8, 8)});
+    EXPECT_CALL_GIVES(ecNet_ScanSlaves(kNet, &err), 4, -50005);
+    EXPECT_THAT(
+        console.Take(),
+        testing::AllOf(HasSubstr("Slave 3 cannot be mapped: its sync managers are not in the part of its "
+                                 "SII that is read.\n"),
+                       HasSubstr("Calculated workcounter 6\n"),
+                       HasSubstr("Not all slaves reached 8 state.\nSlave 3 State= 2 ")));
+    EXPECT_EQ(segment[3].State(), sim::kPreOp);
+    EXPECT_EQ(segment[3].Memory(0x0600, 64), sim::Bytes(64));
+    EXPECT_CALL_GIVES(ecSlv_GetAlState_A(kNet, 3, &err), RAVO_AL_PRE_OP, 0);
+    EXPECT_CALL_GIVES(ecSlv_GetAlState_A(kNet, 4, &err), RAVO_AL_OP, 0);
+
+    ecNet_OutPDO_SetData_W(kNet, 0, 0x1234, &err);
+    ecNet_OutPDO_SetData_B(kNet, 2, 0x56, &err);
+    segment[4].SetInputs({0x78});
+    Cycles(3);
+    EXPECT_THAT(segment[2].Outputs(), ElementsAre(0x34, 0x12));
+    EXPECT_THAT(segment[4].Outputs(), ElementsAre(0x56));
+    EXPECT_CALL_GIVES(ecNet_InPDO_GetData_B(kNet, 1, &err), 0x78, 0);
+
+    EXPECT_CALL_GIVES(ecNet_SetAlState(kNet, 3, RAVO_AL_OP, &err), 0, -2001);
+    EXPECT_CALL_GIVES(ecNet_SetAlState(kNet, 0, RAVO_AL_OP, &err), 0, -2001);
+
+    // The watch thread repairs what drops out of OP: the drive it leaves alone, the others it watches.
+    Cycles(2000);
+    EXPECT_THAT(console.Take(), Not(HasSubstr(" : slave ")));
+    segment[4].Unplug();
+    Cycles(1000);
+    const std::string watched = console.Take();
+    EXPECT_THAT(watched, testing::AllOf(HasSubstr("WARNING : g_wkc = 3, g_expectedWKC = 6\n"),
+                                        HasSubstr("ERROR : slave 4 lost\n"), Not(HasSubstr("slave 3"))));
+    segment[4].Plug();
+    EXPECT_TRUE(Eventually([&] { return segment[4].State() == sim::kOp; }, 3s));
+    // Neither asked for SAFE-OP nor given cause to show an error.
+    EXPECT_THAT(segment[3].StateHistory(), testing::Each(testing::Le(sim::kPreOp)));
+}
+
 TEST_F(BringUp, ADriveWhosePdosWereReadInPartFailsTheScan)
 {
     // A drive that tells nothing of its mapping over CoE is sized from its SII, and the module behind it
