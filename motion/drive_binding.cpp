@@ -87,7 +87,7 @@ bool MapsFit(const NetBlock& block, uint16_t slave)
 {
     const SlaveRecord& record = block.slave[slave];
     const EcSlave& device = ec_slave_table[slave];
-    return MapFits(record.rxMap, device, kSmOutputs, record.outBits) &&
+    return !device.unmapped && MapFits(record.rxMap, device, kSmOutputs, record.outBits) &&
            MapFits(record.txMap, device, kSmInputs, record.inBits);
 }
 
@@ -230,6 +230,8 @@ void AxisPdo_ReportUnbound(int32_t net) noexcept
         else if (const uint16_t last = LastDriveOf(net, *block, axis); last != slave)
             std::printf("Slave %d gets no axis: slave %d has the same station alias, %d.\n", slave, last,
                         axis + 1);
+        else if (ec_slave_table[slave].unmapped)
+            std::printf("Slave %d gets no axis: it was left out of the process data.\n", slave);
         else if (!MapsFit(*block, slave))
             std::printf("Slave %d gets no axis: its PDO maps do not match the sizes of its sync managers.\n",
                         slave);

@@ -214,11 +214,13 @@ TEST_F(BringUp, ADriveThatCannotBeMappedKeepsOnlyItselfOutOfOp)
         testing::AllOf(HasSubstr("Slave 3 cannot be mapped: its sync managers are not in the part of its "
                                  "SII that is read.\n"),
                        HasSubstr("Calculated workcounter 6\n"),
+                       HasSubstr("Slave 3 gets no axis: it was left out of the process data.\n"),
                        HasSubstr("Not all slaves reached 8 state.\nSlave 3 State= 2 ")));
     EXPECT_EQ(segment[3].State(), sim::kPreOp);
     EXPECT_EQ(segment[3].Memory(0x0600, 64), sim::Bytes(64));
     EXPECT_CALL_GIVES(ecSlv_GetAlState_A(kNet, 3, &err), RAVO_AL_PRE_OP, 0);
     EXPECT_CALL_GIVES(ecSlv_GetAlState_A(kNet, 4, &err), RAVO_AL_OP, 0);
+    EXPECT_CALL_GIVES(ecmGn_AxisToSlaveIndex(kNet, 0, &err), -1, -30);
 
     ecNet_OutPDO_SetData_W(kNet, 0, 0x1234, &err);
     ecNet_OutPDO_SetData_B(kNet, 2, 0x56, &err);
