@@ -311,6 +311,14 @@ bool SetUpSyncManagers(EcContext& ctx, EcGroup& group, uint16_t slave) noexcept
     group.bus_current = static_cast<int16_t>(group.bus_current + ctx.slaves[slave].bus_current);
     if (!ec_map_from_sii(ctx, slave))
         return Refuse(slave, "its SII cannot be read");
+    // Without its PDOs the slave would go to OP with none of its process data, and nobody would know.
+    EcSlave& record = ctx.slaves[slave];
+    if (record.output_bits == 0 && record.input_bits == 0 && !ctx.coe_mappings[slave].read &&
+        (ec_sii_out_of_reach(ctx, slave, kSiiRxPdos) || ec_sii_out_of_reach(ctx, slave, kSiiTxPdos)))
+    {
+        record.unmapped = true;
+        Refuse(slave, "its PDOs are not in the part of its SII that is read");
+    }
     return ec_sm_program(ctx, slave) || Refuse(slave, "it does not confirm its sync managers");
 }
 

@@ -294,6 +294,10 @@ TEST(Mapping, LeavesOutASlaveThatCannotBeMappedOnItsOwn)
          2,
          {{16, 8}, {0, 0}, {3, 5}},
          "Slave 2 cannot be mapped: its sync managers are not in the part of its SII that is read.\n"},
+        {{sim::IoModule(16, 8), WithCategoriesBehindLongStrings(sim::IoModule(24, 8)), sim::IoModule(3, 5)},
+         2,
+         {{16, 8}, {0, 0}, {3, 5}},
+         "Slave 2 cannot be mapped: its PDOs are not in the part of its SII that is read.\n"},
     };
     for (const auto& [devices, misfit, mapped, line] : cases)
     {
