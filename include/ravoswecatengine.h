@@ -162,9 +162,10 @@ enum
  * (199 slaves, 4,096 bytes of process data), a slave's EEPROM cannot be read, a slave does not confirm its
  * mailbox or a slave does not reach OP.
  * A slave whose process data cannot be mapped (it needs more than a frame or more than 4 FMMUs, or its sync
- * managers are not in the first 4,096 bytes of its SII) stays in PRE-OP without process data, where the
- * ecSlv_ functions can put it right; the others are taken to OP and supervised, and the error is
- * RAVO_ERR_NOT_IN_OP. Where the network as a whole is too large, every slave stays in PRE-OP.
+ * managers, or the PDOs of a slave that its CoE objects do not size, are not in the first 4,096 bytes of its
+ * SII) stays in PRE-OP without process data, where the ecSlv_ functions can put it right; the others are
+ * taken to OP and supervised, and the error is RAVO_ERR_NOT_IN_OP. Where the network as a whole is too
+ * large, every slave stays in PRE-OP.
  */
 RAVO_API int32_t ecNet_ScanSlaves(int32_t netId, int32_t* pErr);
 
@@ -330,7 +331,8 @@ RAVO_API int32_t ecSlv_WriteEEPR_A(int32_t netId, uint16_t slave, uint32_t wordA
 
 /*
  * Reads an entry of the slave's CoE object dictionary into `pBuf`, which has room for `size` bytes. With
- * `completeAccess` not 0 it reads the whole object, from subindex 0 or 1. Waits up to 700 ms for an answer.
+ * `completeAccess` not 0 it reads the whole object, from subindex 0 or 1. Waits up to 700 ms for an answer;
+ * a slave that refuses the request with a mailbox error ends the wait at once.
  * A transfer that fails on the way is aborted, with a code that says why, so that the slave takes the next.
  * Result: the number of bytes read. After RAVO_ERR_SDO_READ it means nothing, and need not be 0.
  * Errors: RAVO_ERR_ARGUMENT when `pBuf` is null or `size` is outside 0 to RAVO_MAX_SDO_BYTES;
