@@ -162,10 +162,9 @@ enum
  * (199 slaves, 4,096 bytes of process data), a slave's EEPROM cannot be read, a slave does not confirm its
  * mailbox or a slave does not reach OP.
  * A slave whose process data cannot be mapped (it needs more than a frame or more than 4 FMMUs, or its sync
- * managers, or the PDOs of a slave that its CoE objects do not size, are not in the first 4,096 bytes of its
- * SII) stays in PRE-OP without process data, where the ecSlv_ functions can put it right; the others are
- * taken to OP and supervised, and the error is RAVO_ERR_NOT_IN_OP. Where the network as a whole is too
- * large, every slave stays in PRE-OP.
+ * managers are not in the first 4,096 bytes of its SII) stays in PRE-OP without process data, where the
+ * ecSlv_ functions can put it right; the others are taken to OP and supervised, and the error is
+ * RAVO_ERR_NOT_IN_OP. Where the network as a whole is too large, every slave stays in PRE-OP.
  */
 RAVO_API int32_t ecNet_ScanSlaves(int32_t netId, int32_t* pErr);
 

@@ -139,7 +139,10 @@ void MapChannels(NetBlock& block, uint16_t index, const EcSlave& slave, const Ma
     const ModuleLayout& layout = FindModuleLayout(maker, slave.product_code, slave.revision);
     const ChannelMapping outcome =
         AppendChannels(block, index, layout, OutputPlace(slave), InputPlace(slave));
-    if (outcome != ChannelMapping::Done)
+    if (slave.unmapped)
+        std::printf(" %s at position %d gets no channels: it was left out of the process data\n",
+                    slave.name.data(), index);
+    else if (outcome != ChannelMapping::Done)
     {
         std::printf(" %s at position %d gets no channels: %s\n", slave.name.data(), index,
                     outcome == ChannelMapping::MapFull ? "a channel map is full"

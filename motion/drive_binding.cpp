@@ -8,6 +8,7 @@
 #include "state/maker.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace ravo
@@ -66,21 +67,41 @@ uint8_t Locate(int32_t net, uint16_t slave, PdoDirection direction, const DriveO
 }
 
 // The objects are found through the PDO maps, so a map must lay out exactly the bytes that the slave's sync
-// managers carry, each sync manager from a byte of its own: else a target would land where the drive reads
-// something else.
+// managers carry: each sync manager's entries within its own bytes, which follow those of the sync managers
+// before it. Else a target would land where the drive reads something else.
 bool MapFits(const SiiPdoMap& map, const EcSlave& device, uint8_t smType, uint32_t bits)
 {
+    std::array<uint32_t, kMaxSms> firstBit{};
     uint32_t mapped = 0;
+    uint32_t next = 0;
     for (size_t sm = 0; sm < kMaxSms; ++sm)
     {
         const uint32_t smBits = map.smBitSize[sm];
+        firstBit[sm] = next;
         if (smBits == 0)
             continue;
-        if (device.sm_type[sm] != smType || device.sm[sm].length != SmLengthFor(smBits) || mapped % 8 != 0)
+        if (device.sm_type[sm] != smType || device.sm[sm].length != SmLengthFor(smBits))
             return false;
         mapped += smBits;
+        next += 8 * uint32_t{device.sm[sm].length};
     }
-    return mapped == bits;
+    if (mapped != bits)
+        return false;
+
+    // A PDO without a sync manager of its own is not exchanged, and its objects lie beyond the window.
+    for (size_t n = 1; n <= std::min<size_t>(map.pdoCount, SiiPdoMap::kPdoSlots - 1); ++n)
+    {
+        const size_t sm = map.syncManager[n];
+        for (size_t e = 1;
+             sm < kMaxSms && e <= std::min<size_t>(map.entryCount[n], SiiPdoMap::kEntrySlots - 1); ++e)
+        {
+            const SiiPdoEntry& entry = map.entry[n][e];
+            const uint64_t at = uint64_t{entry.byteAddr} * 8 + entry.bit;
+            if (at < firstBit[sm] || at + entry.bitLen > firstBit[sm] + map.smBitSize[sm])
+                return false;
+        }
+    }
+    return true;
 }
 
 bool MapsFit(const NetBlock& block, uint16_t slave)

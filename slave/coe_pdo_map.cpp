@@ -65,12 +65,16 @@ uint32_t Fill(SiiPdoMap& map, const EcSlave& device, const EcCoeMapping& mapping
         map.pdoIndex[n] = pdo.index;
         map.syncManager[n] = pdo.sync_manager;
         map.bitSize[n] = static_cast<uint16_t>(std::min<uint32_t>(pdo.bits, UINT16_MAX));
-        map.entryCount[n] = std::min<uint8_t>(pdo.entry_count, kMaxMappedEntries);
+        uint32_t& free = next[pdo.sync_manager % kMaxSms];
+        const uint32_t first = free;
+        free += pdo.bits; // also past the entries that the map has no room for
+        if (HasNoPdoEntries(device))
+            continue;
 
+        map.entryCount[n] = std::min<uint8_t>(pdo.entry_count, kMaxMappedEntries);
         std::printf("  SM%1d %s 0x%4.4X\n", pdo.sync_manager, side.name, pdo.index);
         std::printf("     addr b   index: sub bitl\n");
-        uint32_t& free = next[pdo.sync_manager % kMaxSms];
-        uint32_t at = free;
+        uint32_t at = first;
         for (size_t e = 1; e <= map.entryCount[n]; ++e)
         {
             const uint32_t value = pdo.entries[e - 1];
@@ -84,7 +88,6 @@ uint32_t Fill(SiiPdoMap& map, const EcSlave& device, const EcCoeMapping& mapping
                         entry.subIndex, entry.bitLen);
             at += entry.bitLen;
         }
-        free += pdo.bits; // also past the entries that the map has no room for
     }
     return bits;
 }

@@ -12,7 +12,7 @@ namespace ravo
 namespace
 {
 
-// The PDOs in the SII of these devices are listed in the map, but never count as assigned.
+// The PDOs of these devices are listed in the maps, but never count as assigned.
 constexpr uint32_t kPanasonicVendorId = 0x66F;
 constexpr uint32_t kA5nProductCode = 0x515050A1;
 
@@ -86,9 +86,7 @@ private:
     // A PDO without a sync manager counts only when it continues the last one that had one.
     bool IsAssigned(const PdoHeader& header) noexcept
     {
-        const EcSlave& device = ec_slave_table[m_slave];
-        if (header.syncManager < kMaxSms && device.vendor_id != kPanasonicVendorId &&
-            device.product_code != kA5nProductCode)
+        if (header.syncManager < kMaxSms && !HasNoPdoEntries(ec_slave_table[m_slave]))
             AssginedPdoMapIndex = header.index;
         return AssginedPdoMapIndex == header.index;
     }
@@ -165,6 +163,11 @@ uint16_t ByteOf(const std::optional<SiiPdoEntry>& entry) noexcept
 }
 
 } // namespace
+
+bool HasNoPdoEntries(const EcSlave& device) noexcept
+{
+    return device.vendor_id == kPanasonicVendorId || device.product_code == kA5nProductCode;
+}
 
 int32_t _ecSlv_ReadSiiPdoMap(uint32_t netId, uint16_t slave, PdoDirection direction, uint32_t startByte,
                              uint32_t startBit) noexcept

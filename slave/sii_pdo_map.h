@@ -4,6 +4,7 @@
 // the first byte of the slave's own outputs (receive PDOs) or inputs (transmit PDOs).
 #pragma once
 
+#include "stack/context.h"
 #include "state/net_block.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ enum class PdoDirection : uint8_t
 };
 
 constexpr uint16_t kPdoEntryNotMapped = 0xFFFF;
+
+// The devices whose PDOs the maps list, but whose objects they never give.
+bool HasNoPdoEntries(const EcSlave& device) noexcept;
 
 // Gives the bits of all assigned PDOs, also of those that the map has no room for, or a negative error code
 // when the network has no block. Only for the bring-up, since it writes the record without a lock.

@@ -64,17 +64,21 @@ void ForEachStatus(EcContext& ctx, Take take) noexcept
     }
 }
 
-// As a broadcast read would give it, without the slaves that the mapping left out.
-uint16_t StatusOfMapped(EcContext& ctx) noexcept
+// As a broadcast read would give it, without the slaves that the mapping left out; `none` when it left out
+// every one.
+uint16_t StatusOfMapped(EcContext& ctx, uint16_t none) noexcept
 {
     uint16_t ored = 0;
+    bool any = false;
     ForEachStatus(ctx,
                   [&](const EcSlave& slave, const EcAlStatus& read)
                   {
-                      if (!slave.unmapped)
-                          ored |= read.status;
+                      if (slave.unmapped)
+                          return;
+                      ored |= read.status;
+                      any = true;
                   });
-    return ored;
+    return any ? ored : none;
 }
 
 } // namespace
@@ -196,7 +200,7 @@ uint16_t ec_wait_state(EcContext& ctx, uint16_t slave, uint16_t state, int32_t t
     {
         read = {};
         if (slave == 0 && NeedsProcessData(state) && SomeUnmapped(ctx))
-            read.status = StatusOfMapped(ctx);
+            read.status = StatusOfMapped(ctx, state);
         else if (slave == 0)
             ec_dgram_brd(ctx.port, 0, kRegAlStatus, BytesOf(read.status), kTimeoutFrame);
         else

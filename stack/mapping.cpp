@@ -311,14 +311,14 @@ bool SetUpSyncManagers(EcContext& ctx, EcGroup& group, uint16_t slave) noexcept
     group.bus_current = static_cast<int16_t>(group.bus_current + ctx.slaves[slave].bus_current);
     if (!ec_map_from_sii(ctx, slave))
         return Refuse(slave, "its SII cannot be read");
-    // Without its PDOs the slave would go to OP with none of its process data, and nobody would know.
-    EcSlave& record = ctx.slaves[slave];
+    // Such a slave may have no PDOs at all, as a coupler has none, but whoever expects some must be told.
+    const EcSlave& record = ctx.slaves[slave];
     if (record.output_bits == 0 && record.input_bits == 0 && !ctx.coe_mappings[slave].read &&
         (ec_sii_out_of_reach(ctx, slave, kSiiRxPdos) || ec_sii_out_of_reach(ctx, slave, kSiiTxPdos)))
-    {
-        record.unmapped = true;
-        Refuse(slave, "its PDOs are not in the part of its SII that is read");
-    }
+        std::printf(
+            "Slave %d lists no PDOs in the part of its SII that is read, and is mapped without process "
+            "data.\n",
+            slave);
     return ec_sm_program(ctx, slave) || Refuse(slave, "it does not confirm its sync managers");
 }
 
@@ -334,8 +334,10 @@ bool PlanWithoutMisfits(EcContext& ctx, Bytes ioMap, uint8_t group) noexcept
         if (misfit == 0)
             return false;
         ForgetPlaces(ctx, group);
-        ForgetSizes(ctx.slaves[misfit]);
-        ctx.slaves[misfit].unmapped = true;
+        EcSlave& record = ctx.slaves[misfit];
+        ForgetSizes(record);
+        record.output_bits = record.input_bits = 0; // for all who look at its record
+        record.unmapped = true;
         std::printf("Slave %d stays in PRE-OP without process data; the others are mapped again.\n", misfit);
     }
 }

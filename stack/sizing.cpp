@@ -67,8 +67,7 @@ void ec_map_mailbox_pdos(EcContext& ctx, uint16_t slave) noexcept
     if ((record.mbx_protocols & kProtocolCoe) != 0)
     {
         const bool completeAccess = (record.coe_details & kCoeCompleteAccess) != 0;
-        if (!completeAccess ||
-            (!ec_pdo_map_read_ca(ctx, slave, outputs, inputs) && !ctx.coe_mappings[slave].read))
+        if (!completeAccess || !ec_pdo_map_read_ca(ctx, slave, outputs, inputs))
             ec_pdo_map_read(ctx, slave, outputs, inputs);
         std::printf("  CoE Osize:%d Isize:%d\n", outputs, inputs);
     }

@@ -97,18 +97,30 @@ TEST_F(Activation, EachObjectIsFoundWhereTheDriveHasItMapped)
     EXPECT_EQ(segment[2].Objects().Value(0x60B8), sim::Le<uint16_t>(0)) << "nobody asked for a touch probe";
 }
 
+TEST_F(Activation, ThePanasonicDrivesAreNoAxesWhereverTheirObjectsAreFound)
+{
+    StartWith({sim::ServoDrive(1).WithIdentity(0x66F, 0x0D000001),
+               sim::ServoDrive(2).WithIdentity(sim::kOtherVendor, 0x515050A1)});
+    for (const uint32_t axis : {0, 1})
+    {
+        EXPECT_CALL_GIVES(ecmGn_AxisToSlaveIndex(kNet, axis, &err), -1, -30);
+        EXPECT_THAT(segment[axis + 1].Outputs(), testing::Each(0)) << "nothing written";
+    }
+}
+
 // Sized from its SII, where its first output sync manager ends inside a byte: the SII's map runs on through
-// that byte, while the next sync manager begins on a byte of its own.
+// that byte and puts the target on byte 3, while the next sync manager begins on a byte of its own and the
+// drive reads its target from the middle of byte 3.
 TEST_F(Activation, ADriveWhoseMapsDisagreeWithItsSyncManagersGetsNoAxis)
 {
     sim::Device drive = sim::ServoDrive(1).WithObject({.index = 0x1C00, .abortCode = 0x06020000});
-    drive.rxPdos = {{0x1600, {{0x6040, 0, 16}, {0, 0, 4}}, 2}, {0x1601, {{0x607A, 0, 32}}, 4}};
+    drive.rxPdos = {{0x1600, {{0x6040, 0, 16}, {0, 0, 4}}, 2}, {0x1601, {{0, 0, 4}, {0x607A, 0, 32}}, 4}};
     StartWith({drive});
     EXPECT_THAT(
         console.Take(),
         HasSubstr("Slave 1 gets no axis: its PDO maps do not match the sizes of its sync managers.\n"));
     EXPECT_CALL_GIVES(ecmGn_AxisToSlaveIndex(kNet, 0, &err), -1, -30);
-    EXPECT_EQ(segment[1].Outputs(), sim::Bytes(7)) << "nothing written";
+    EXPECT_EQ(segment[1].Outputs(), sim::Bytes(8)) << "nothing written";
 }
 
 TEST_F(Activation, AScanRestoresTheDefaultsAndTakesTheAxesOfTheNetworkBefore)

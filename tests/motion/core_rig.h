@@ -57,6 +57,7 @@ public:
     explicit CoreRig(const std::vector<SlavePlan>& slaves)
     {
         std::memset(static_cast<void*>(&block), 0, sizeof block);
+        ec_slave_table.fill({});
         g_numNetworks = 1;
         theApp.m_mirror.ReleaseOutputs();
         block.slaveCount = static_cast<uint32_t>(slaves.size());
@@ -180,20 +181,26 @@ private:
         return kImageSize;
     }
 
+    // One PDO on sync manager `sm`, which the stack's record gives the length of the objects.
     static std::vector<Place> Map(const std::vector<MappedObject>& objects, SiiPdoMap& map, uint32_t start,
-                                  uint32_t& bytes)
+                                  uint16_t& bits, uint32_t& bytes, EcSlave& device, uint8_t sm)
     {
         std::vector<Place> places;
         uint32_t bit = 0;
         for (const MappedObject& object : objects)
         {
             map.pdoCount = 1;
+            map.syncManager[1] = sm;
             map.entry[1][++map.entryCount[1]] = {
                 object.index, 0, 0, 0, object.bits, 0, bit / 8, static_cast<uint16_t>(bit % 8), 0};
             places.push_back({object.index, start + bit / 8});
             bit += object.bits;
         }
+        map.smBitSize[sm] = static_cast<uint16_t>(bit);
+        bits = static_cast<uint16_t>(bit);
         bytes = (bit + 7) / 8;
+        device.sm_type[sm] = sm == 2 ? kSmOutputs : kSmInputs;
+        device.sm[sm].length = SmLengthFor(bit);
         return places;
     }
 
@@ -207,8 +214,10 @@ private:
         record.inputs = before.inputs + before.inBytes;
         record.fmmu[0].type = SlaveFmmu::kWrite;
         record.fmmu[1].type = SlaveFmmu::kRead;
-        auto outputs = Map(plan.outputs, record.rxMap, record.outputs, record.outBytes);
-        auto inputs = Map(plan.inputs, record.txMap, record.inputs, record.inBytes);
+        EcSlave& device = ec_slave_table[slave];
+        auto outputs =
+            Map(plan.outputs, record.rxMap, record.outputs, record.outBits, record.outBytes, device, 2);
+        auto inputs = Map(plan.inputs, record.txMap, record.inputs, record.inBits, record.inBytes, device, 3);
         SetAlState(slave, RAVO_AL_OP);
 
         const size_t axis = (plan.alias & 0xFFU) - 1;

@@ -127,9 +127,25 @@ Bytes FmmuUses(const Device& device)
 
 Bytes SyncManagerSettings(const Device& device, const Layout& layout)
 {
-    Bytes data;
-    for (const Channel& channel : layout.channels)
+    // A real SII lists the lengths of its default PDOs, whatever mapping is in force.
+    std::vector<size_t> listedBits(layout.channels.size(), 0);
+    for (const Use use : {Use::Outputs, Use::Inputs})
     {
+        const auto& listed = use == Use::Outputs ? device.siiRxPdos : device.siiTxPdos;
+        const auto& pdos = listed.value_or(use == Use::Outputs ? device.rxPdos : device.txPdos);
+        for (const Pdo& pdo : pdos)
+        {
+            const size_t number = layout.SyncManagerOf(pdo, use);
+            if (number < listedBits.size())
+                listedBits[number] += BitsOf(pdo.entries);
+        }
+    }
+    Bytes data;
+    for (size_t number = 0; number < layout.channels.size(); ++number)
+    {
+        Channel channel = layout.channels[number];
+        if (channel.use == Use::Outputs || channel.use == Use::Inputs)
+            channel.size = static_cast<uint16_t>((listedBits[number] + 7) / 8);
         const uint8_t enable = channel.use != Use::None ? 1 | device.syncManagerInfo : 0;
         Append(data, Join({Le<uint16_t>(channel.start),
                            Le<uint16_t>(channel.size),

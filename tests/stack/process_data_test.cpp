@@ -294,10 +294,6 @@ TEST(Mapping, LeavesOutASlaveThatCannotBeMappedOnItsOwn)
          2,
          {{16, 8}, {0, 0}, {3, 5}},
          "Slave 2 cannot be mapped: its sync managers are not in the part of its SII that is read.\n"},
-        {{sim::IoModule(16, 8), WithCategoriesBehindLongStrings(sim::IoModule(24, 8)), sim::IoModule(3, 5)},
-         2,
-         {{16, 8}, {0, 0}, {3, 5}},
-         "Slave 2 cannot be mapped: its PDOs are not in the part of its SII that is read.\n"},
     };
     for (const auto& [devices, misfit, mapped, line] : cases)
     {
@@ -320,8 +316,32 @@ TEST(Mapping, LeavesOutASlaveThatCannotBeMappedOnItsOwn)
         EXPECT_EQ(record.outputs, nullptr);
         EXPECT_EQ(record.inputs, nullptr);
         EXPECT_EQ(record.output_bytes + record.input_bytes, 0U);
+        EXPECT_EQ(record.output_bits + record.input_bits, 0);
         ExpectRightBits(net, mapped);
     }
+}
+
+// Some have no PDOs, as a coupler has none; the others are still waited for.
+TEST(Mapping, ASlaveWhosePdosMayLieBeyondWhatIsReadIsNamedButMapped)
+{
+    {
+        Network net({sim::IoModule(16, 8), WithCategoriesBehindLongStrings(sim::IoModule(24, 8))});
+        ASSERT_TRUE(net.ToPreOp());
+        EXPECT_THAT(
+            Printed([&] { EXPECT_GT(ec_config_map_group(net.ctx, net.map, 0), 0); }),
+            HasSubstr("Slave 2 lists no PDOs in the part of its SII that is read, and is mapped without "
+                      "process data.\n"));
+        EXPECT_FALSE(net.ctx.slaves[2].unmapped);
+        ASSERT_EQ(ec_wait_state(net.ctx, 0, sim::kSafeOp, 2'000'000), sim::kSafeOp);
+    }
+
+    Network alone({WithCategoriesBehindLongStrings(sim::ServoDrive(1))});
+    ASSERT_TRUE(alone.ToPreOp());
+    Printed([&] { EXPECT_EQ(ec_config_map_group(alone.ctx, alone.map, 0), 0); });
+    EXPECT_TRUE(alone.ctx.slaves[1].unmapped);
+    EXPECT_EQ(ec_wait_state(alone.ctx, 0, sim::kSafeOp, 2'000'000), sim::kSafeOp)
+        << "none is left to wait for";
+    EXPECT_EQ(alone.segment[1].State(), sim::kPreOp);
 }
 
 TEST(Mapping, FillsTheMapAndTheIndexesToTheLast)
