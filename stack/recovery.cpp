@@ -35,6 +35,21 @@ bool IsSameDevice(EcContext& ctx, const EcSlave& slave, int32_t timeout) noexcep
            holds(kSiiVendorId, slave.vendor_id) && holds(kSiiRevision, slave.revision);
 }
 
+// Whether the scan found another slave that would pass for this one.
+bool HasDouble(const EcContext& ctx, uint16_t slave) noexcept
+{
+    const EcSlave& record = ctx.slaves[slave];
+    for (uint16_t other = 1; IsSlave(ctx, other); ++other)
+    {
+        const EcSlave& candidate = ctx.slaves[other];
+        if (other != slave && candidate.vendor_id == record.vendor_id &&
+            candidate.product_code == record.product_code && candidate.revision == record.revision &&
+            candidate.alias == record.alias)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // The record keeps its station address throughout, so other threads never reach a slave not yet identified.
@@ -54,8 +69,11 @@ bool ec_slave_recover(EcContext& ctx, uint16_t slave, int32_t timeout) noexcept
     if (address != kNoAddress && address != kTemporaryAddress)
         return false;
     // Behind a slave that is away, each one has moved up a position, and an identical one further on would
-    // take the missing one's address. So positions count only while the segment is as the scan found it.
-    if (ec_count_slaves(ctx, timeout) != ctx.slave_count)
+    // take the missing one's address; a device added ahead may be identical too. So a position counts only
+    // while the segment has as many slaves as the scan found, or fewer where none of them could pass for this
+    // one.
+    const int32_t count = ec_count_slaves(ctx, timeout);
+    if (count > ctx.slave_count || (count < ctx.slave_count && HasDouble(ctx, slave)))
         return false;
 
     const auto lock = LockSlave(ctx, slave);

@@ -356,6 +356,18 @@ TEST_F(Recovery, SucceedsAfterAnAttemptThatWasCutShortAnywhere)
     }
 }
 
+// Where no other slave of the scan could pass for it, a slave is found at its position while others are away.
+TEST(RecoveryByPosition, TrustsASlaveThatHasNoDouble)
+{
+    const sim::Device module = sim::FirmwareModule().WithIdentity(1, 2, 3);
+    Network net({sim::Coupler(), module, sim::IoModule(8, 8)});
+    ASSERT_TRUE(net.ToOp());
+    net.segment[3].Unplug();
+    net.segment[2].PowerCycle();
+    EXPECT_TRUE(ec_slave_recover(net.ctx, 2, 500));
+    EXPECT_EQ(net.segment[2].Register<uint16_t>(0x0010), 0x1002);
+}
+
 TEST_F(Recovery, AReconfigurationReportsHowFarItGot)
 {
     for (const uint16_t reg : {0x0610, 0x0818}) // an FMMU, a sync manager
