@@ -13,7 +13,8 @@ int32_t ec_coe_rxpdo_send(EcContext& ctx, uint16_t slave, uint16_t pdoNumber, Co
         !Fits(mailbox.WriteLength(), MailboxMessage::kCoeHeaderEnd, data.size()))
         return 0;
     mailbox.DropWaiting();
-    return mailbox.Post(MailboxMessage(CoeService::RxPdo, pdoNumber).PutBytes(data));
+    // It has no answer, but the mailbox may refuse it, and the refusal must not pass for the next answer.
+    return mailbox.Send(MailboxMessage(CoeService::RxPdo, pdoNumber).PutBytes(data));
 }
 
 int32_t ec_coe_txpdo_request(EcContext& ctx, uint16_t slave, uint16_t pdoNumber, Bytes data, size_t& size,

@@ -24,10 +24,11 @@ bool FlushOwedAnswers(MailboxDialog& mailbox) noexcept
     for (bool expired = false; !expired;)
     {
         expired = ec_os_timer_expired(timer);
-        if (mailbox.Receive(timer) <= 0)
+        if (mailbox.Receive(timer) <= 0 && !mailbox.Refused())
             return false;
         const MailboxMessage& answer = mailbox.Answer();
-        if ((IsResponse(answer, kUploadResponse) || IsAbort(answer)) && Names(answer, marker))
+        if (!mailbox.Refused() && (IsResponse(answer, kUploadResponse) || IsAbort(answer)) &&
+            Names(answer, marker))
         {
             useVendorId = !useVendorId;
             mailbox.Settle();

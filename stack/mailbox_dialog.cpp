@@ -85,7 +85,7 @@ bool MailboxDialog::Prepare() noexcept
     }
     for (int dropped = 0; dropped < kMaxLateMessages; ++dropped)
     {
-        if (Receive() <= 0)
+        if (Receive() <= 0 && !Refused())
         {
             Settle();
             return true;
@@ -124,12 +124,11 @@ int32_t MailboxDialog::Receive(const EcTimer& timer) noexcept
         const bool expired = ec_os_timer_expired(timer);
         if (!WaitFull(timer))
             return 0;
+        // No answer follows a refusal. But it need not be the refusal of this request, so the answer stays
+        // owed until the next service has cleared the mailbox.
         const int32_t wkc = ReadOne(timer);
         if (m_refused)
-        {
-            Settle();
             return 0;
-        }
         if (wkc > 0 || expired)
             return wkc;
     }

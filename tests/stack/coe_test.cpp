@@ -222,6 +222,31 @@ TEST_F(MailboxPdo, GoesWholeOrNotAtAll)
     EXPECT_THAT(TakeErrors(), ElementsAre("PACKET slave:1 index:0000.00 error:3"));
 }
 
+// A refusal tells no request by name: it may come late, or answer a message that has no answer.
+using LateRefusal = MailboxTest;
+
+TEST_F(LateRefusal, DoesNotFailTheNextUpload)
+{
+    Start().Objects().SetValue(kString, 0, Pattern(4));
+    Slave().Mailbox().SetDelay(std::chrono::milliseconds(5));
+    Slave().Mailbox().Refuse(sim::kNoMoreMemory);
+    sim::Bytes room(16);
+    size_t size = 0;
+    EXPECT_EQ(ec_sdo_upload(1, kString, 0, false, room, size, 1000), 0) << "its time-out is shorter";
+    EXPECT_EQ(Upload(kString), Pattern(4));
+}
+
+TEST_F(LateRefusal, OfAPostedMessageIsNotTakenForTheNextAnswer)
+{
+    Start().Objects().SetValue(kString, 0, Pattern(4, 1));
+    Slave().Mailbox().SetDelay(std::chrono::milliseconds(5));
+    Slave().Mailbox().Refuse(sim::kNoMoreMemory);
+    EXPECT_GT(ec_coe_rxpdo_send(1, 1, sim::Bytes{1, 2}), 0);
+    EXPECT_EQ(Upload(kString), Pattern(4, 1));
+    Slave().Objects().SetValue(kString, 0, Pattern(4, 2));
+    EXPECT_EQ(Upload(kString), Pattern(4, 2));
+}
+
 // ---- PDO sizing, entry by entry and with complete access
 
 class PdoSizing : public MailboxTest, public testing::WithParamInterface<bool>
