@@ -1,5 +1,6 @@
 #include "tests/sim/coe.h"
 
+#include "tests/sim/records.h"
 #include "tests/sim/sdo_codes.h"
 #include "tests/sim/sdo_information.h"
 
@@ -40,7 +41,6 @@ constexpr size_t kSdoSize = 8; // at least
 constexpr size_t kValueAt = 4;
 constexpr size_t kExpeditedRoom = 4;
 constexpr size_t kLeastSegmentRoom = 7;
-constexpr size_t kRecordsKept = 4096;
 
 Bytes CoeMessage(Service service, const Bytes& body, uint16_t number = 0)
 {
@@ -58,14 +58,6 @@ Bytes AbortMessage(uint16_t index, uint8_t subindex, uint32_t code)
 {
     return CoeMessage(Service::SdoRequest,
                       Join({{kAbort}, Le<uint16_t>(index), {subindex}, Le<uint32_t>(code)}));
-}
-
-template <class T>
-void Keep(std::deque<T>& records, T record)
-{
-    if (records.size() == kRecordsKept)
-        records.pop_front();
-    records.push_back(std::move(record));
 }
 
 Bytes TakeFront(Bytes& bytes, size_t size)
@@ -91,7 +83,7 @@ std::vector<Coe::Download> Coe::Downloads() const
 void Coe::ClearDownloads()
 {
     const auto lock = Lock();
-    m_downloads.clear();
+    Forget(m_downloads);
 }
 
 std::optional<Coe::Object> Coe::OpenTransfer() const
@@ -111,7 +103,7 @@ std::vector<Coe::AbortRequest> Coe::AbortRequests() const
 void Coe::ClearAbortRequests()
 {
     const auto lock = Lock();
-    m_abortRequests.clear();
+    Forget(m_abortRequests);
 }
 
 Bytes Coe::ReceivedPdo(uint16_t number) const

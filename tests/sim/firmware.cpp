@@ -103,7 +103,7 @@ void Firmware::Show(uint16_t status, uint16_t code)
 {
     const uint16_t state = status & kStateMask;
     if (status != m_status)
-        history.push_back(status);
+        Keep(history, status);
     m_status = status;
     Put(controller.Memory(), reg::kAlStatus, status);
     Put(controller.Memory(), reg::kAlStatusCode, code);
@@ -244,7 +244,7 @@ void Firmware::NoteSyncManagerWrite(const Datagram& datagram)
     {
         const size_t at = reg::kSyncManagers + number * kSyncManagerSize;
         if (first < at + kSyncManagerSize && at < end)
-            syncManagerWrites.push_back({number, m_status});
+            Keep(syncManagerWrites, {number, m_status});
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/sim/process_data.h"
+#include "tests/sim/records.h"
 #include "tests/sim/slave.h"
 
 namespace sim
@@ -36,8 +37,8 @@ public:
     std::optional<Drive> drive;
     ProcessData processData;
 
-    std::vector<uint16_t> history;
-    std::vector<SyncManagerWrite> syncManagerWrites;
+    std::deque<uint16_t> history;
+    std::deque<SyncManagerWrite> syncManagerWrites;
     std::map<uint16_t, uint16_t> refusedStates; // with their codes
     std::set<uint16_t> ignoredStates;
 

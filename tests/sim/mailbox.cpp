@@ -1,5 +1,7 @@
 #include "tests/sim/mailbox.h"
 
+#include "tests/sim/records.h"
+
 namespace sim
 {
 namespace
@@ -14,8 +16,6 @@ constexpr size_t kTypeAt = 5;
 constexpr uint8_t kTypeMask = 0x0F;
 constexpr uint8_t kCounterMask = 0x70;
 constexpr uint8_t kCounterStep = 0x10;
-
-constexpr size_t kRequestsKept = 4096;
 
 } // namespace
 
@@ -100,7 +100,7 @@ Messages Mailbox::Requests() const
 void Mailbox::ClearRequests()
 {
     const auto lock = Lock();
-    m_requests.clear();
+    Forget(m_requests);
 }
 
 size_t Mailbox::RepeatCount() const
@@ -151,9 +151,7 @@ void Mailbox::Take(View buffer, Nanos now)
 
     const size_t claimedSize = kMailboxHeaderSize + Get<uint16_t>(buffer);
     const Bytes request = Copy(Part(buffer, 0, claimedSize));
-    if (m_requests.size() == kRequestsKept)
-        m_requests.pop_front();
-    m_requests.push_back(request);
+    Keep(m_requests, request);
 
     const size_t number = m_requestCount++;
     const auto refusal = m_refusals.extract(number);

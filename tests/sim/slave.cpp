@@ -37,13 +37,23 @@ uint16_t Slave::State()
 std::vector<uint16_t> Slave::StateHistory()
 {
     const auto lock = Lock();
-    return Current().history;
+    const std::deque<uint16_t>& history = Current().history;
+    return {history.begin(), history.end()};
 }
 
 std::vector<SyncManagerWrite> Slave::SyncManagerWrites()
 {
     const auto lock = Lock();
-    return Current().syncManagerWrites;
+    const std::deque<SyncManagerWrite>& writes = Current().syncManagerWrites;
+    return {writes.begin(), writes.end()};
+}
+
+void Slave::ClearHistories()
+{
+    const auto lock = Lock();
+    Firmware& firmware = Current();
+    Forget(firmware.history);
+    Forget(firmware.syncManagerWrites);
 }
 
 Bytes Slave::Outputs()

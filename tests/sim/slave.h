@@ -53,9 +53,11 @@ public:
     // The state with the error flag, as the master would read it; 0 without power.
     uint16_t State();
     uint16_t StatusCode();
-    // Every value that the AL status has taken since the first INIT.
+    // The latest 4,096 values that the AL status has taken since the first INIT.
     std::vector<uint16_t> StateHistory();
+    // The latest 4,096 writes.
     std::vector<SyncManagerWrite> SyncManagerWrites();
+    void ClearHistories(); // both
 
     // The process data of all its sync managers in a row, from bit 0. Outputs are zeros outside OP.
     Bytes Outputs();

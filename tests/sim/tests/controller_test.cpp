@@ -203,6 +203,30 @@ TEST_F(SimController, AnErrorLetsOnlyInitPassUntilItIsAcknowledged)
     EXPECT_EQ(Request(0x01), std::pair(0x01, 0));
 }
 
+// Of what a slave records for tests, it keeps the latest only, so that a long run costs no more memory.
+TEST_F(SimController, KeepsTheLatestOfItsHistories)
+{
+    Slave& slave = segment.Add(IoModule(4, 3));
+    for (int step = 0; step < 4200; ++step)
+    {
+        Write(0x0806, {0});
+        Request(step % 2 == 0 ? 2 : 1);
+    }
+    Write(0x0800 + 8 * 3 + 6, {0});
+    Request(2);
+
+    const std::vector<uint16_t> states = slave.StateHistory();
+    EXPECT_EQ(states.size(), 4096U);
+    EXPECT_EQ(states.back(), kPreOp);
+    const std::vector<SyncManagerWrite> writes = slave.SyncManagerWrites();
+    EXPECT_EQ(writes.size(), 4096U);
+    EXPECT_EQ(writes.back(), (SyncManagerWrite{3, kInit}));
+
+    slave.ClearHistories();
+    EXPECT_THAT(slave.StateHistory(), testing::IsEmpty());
+    EXPECT_THAT(slave.SyncManagerWrites(), testing::IsEmpty());
+}
+
 TEST_F(SimController, SomeKeepCountingTheirOutputsInError)
 {
     Device device = IoModule(4, 3).WithLoopback().WithFirmware();
