@@ -79,8 +79,10 @@ protected:
     {
         for (size_t position = 1; position <= segment.Size(); ++position)
         {
+            segment[position].ClearHistories();
             segment[position].Mailbox().ClearRequests();
             segment[position].Coe().ClearDownloads();
+            segment[position].Coe().ClearAbortRequests();
         }
         return HeapBytes();
     }
