@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 0
 SOAK_SECONDS ?= 600
 
-.PHONY: demo test test-windows test-wine-wire sanitize lint fuzz soak bench clean
+.PHONY: demo test test-windows test-wine-wire sanitize lint fuzz soak soak-short bench clean
 
 # $(call build,<preset>) and $(call check,<preset>), which also runs the tests.
 build = cmake --preset $(1) && cmake --build --preset $(1) --parallel $(JOBS)
@@ -57,6 +57,12 @@ soak:
 	scripts/install-deps test
 	$(call build,release) --target soak_test
 	scripts/soak $(SOAK_SECONDS)
+
+# Three seeds side by side, for a few minutes.
+soak-short:
+	scripts/install-deps test
+	$(call build,release) --target soak_test
+	SOAK_ROUNDS=50 scripts/soak --seeds 3
 
 clean:
 	rm -rf build
