@@ -211,6 +211,14 @@ TEST_F(Soe, AMissingOrForeignAnswerFails)
     }
 }
 
+TEST_F(Soe, ARefusalIsRecordedAsTheMailboxsErrorAlone)
+{
+    Start();
+    Slave().Mailbox().Refuse(sim::kNoMoreMemory);
+    EXPECT_FALSE(Read(47));
+    EXPECT_THAT(TakeErrors(), ElementsAre("MBX slave:1 error:0007 No more memory in slave"));
+}
+
 TEST_F(Soe, ALateAnswerIsNotTakenForTheNext)
 {
     Start().Mailbox().SetDelay(150ms);
