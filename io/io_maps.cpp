@@ -50,12 +50,9 @@ void PrintDescription(uint16_t index, const EcSlave& slave)
 uint16_t FindMappedTwin(uint16_t index)
 {
     const auto& mappings = ec_default_context.coe_mappings;
-    const EcSlave& slave = ec_slave_table[index];
     for (uint16_t twin = 1; twin < index; ++twin)
     {
-        const EcSlave& other = ec_slave_table[twin];
-        if (other.vendor_id == slave.vendor_id && other.product_code == slave.product_code &&
-            other.revision == slave.revision && mappings[twin] == mappings[index])
+        if (IsSameKind(ec_slave_table[twin], ec_slave_table[index]) && mappings[twin] == mappings[index])
             return twin;
     }
     return 0;

@@ -24,12 +24,9 @@ uint16_t FindTwin(const EcContext& ctx, uint16_t slave) noexcept
 {
     if (!IsSlave(ctx, slave))
         return 0;
-    const EcSlave& record = ctx.slaves[slave];
     for (uint16_t twin = 1; twin < slave; ++twin)
     {
-        const EcSlave& other = ctx.slaves[twin];
-        if (other.vendor_id == record.vendor_id && other.product_code == record.product_code &&
-            other.revision == record.revision)
+        if (IsSameKind(ctx.slaves[twin], ctx.slaves[slave]))
             return twin;
     }
     return 0;

@@ -293,6 +293,13 @@ inline bool IsSlave(const EcContext& ctx, int32_t slave) noexcept
     return std::scoped_lock(ctx.slave_locks[slave < kMaxSlaves ? slave : 0]);
 }
 
+// Whether the two are the same device in the same revision, as the SII tells.
+inline bool IsSameKind(const EcSlave& one, const EcSlave& other) noexcept
+{
+    return one.vendor_id == other.vendor_id && one.product_code == other.product_code &&
+           one.revision == other.revision;
+}
+
 // The first slave before this one that is the same device in the same revision; 0 when there is none.
 uint16_t FindTwin(const EcContext& ctx, uint16_t slave) noexcept;
 

@@ -42,9 +42,7 @@ bool HasDouble(const EcContext& ctx, uint16_t slave) noexcept
     for (uint16_t other = 1; IsSlave(ctx, other); ++other)
     {
         const EcSlave& candidate = ctx.slaves[other];
-        if (other != slave && candidate.vendor_id == record.vendor_id &&
-            candidate.product_code == record.product_code && candidate.revision == record.revision &&
-            candidate.alias == record.alias)
+        if (other != slave && IsSameKind(candidate, record) && candidate.alias == record.alias)
             return true;
     }
     return false;
