@@ -25,37 +25,24 @@ struct Side
 constexpr Side kReceive{"RXPDO", kSmOutputs, &EcCoeMapping::outputs, &SlaveRecord::rxMap};
 constexpr Side kTransmit{"TXPDO", kSmInputs, &EcCoeMapping::inputs, &SlaveRecord::txMap};
 
-// Where each sync manager's data begins within the slave's own data of its direction, in bits.
-std::array<uint32_t, kMaxSms> SyncManagerStarts(const EcSlave& device, const EcCoeMapping& mapping,
-                                                uint8_t smType) noexcept
-{
-    std::array<uint32_t, kMaxSms> starts{};
-    uint32_t bytes = 0;
-    for (size_t sm = 0; sm < kMaxSms; ++sm)
-    {
-        if (device.sm_type[sm] != smType)
-            continue;
-        starts[sm] = 8 * bytes;
-        bytes += SmLengthFor(mapping.sm_bits[sm]);
-    }
-    return starts;
-}
-
 uint32_t Fill(SiiPdoMap& map, const EcSlave& device, const EcCoeMapping& mapping, const Side& side) noexcept
 {
     map = {};
     uint32_t bits = 0;
+    // The next free bit of each sync manager, within the slave's own data of its direction: each begins
+    // behind the last one of its direction.
+    std::array<uint32_t, kMaxSms> next{};
+    uint32_t bytes = 0;
     for (size_t sm = 0; sm < kMaxSms; ++sm)
     {
-        if (device.sm_type[sm] == side.smType)
-        {
-            map.smBitSize[sm] = static_cast<uint16_t>(std::min<uint32_t>(mapping.sm_bits[sm], UINT16_MAX));
-            bits += mapping.sm_bits[sm];
-        }
+        if (device.sm_type[sm] != side.smType)
+            continue;
+        map.smBitSize[sm] = static_cast<uint16_t>(std::min<uint32_t>(mapping.sm_bits[sm], UINT16_MAX));
+        bits += mapping.sm_bits[sm];
+        next[sm] = 8 * bytes;
+        bytes += SmLengthFor(mapping.sm_bits[sm]);
     }
 
-    // The next free bit of each sync manager.
-    std::array<uint32_t, kMaxSms> next = SyncManagerStarts(device, mapping, side.smType);
     const EcMappedPdos& pdos = mapping.*side.pdos;
     for (size_t p = 0; p < pdos.count; ++p)
     {
