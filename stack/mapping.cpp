@@ -311,14 +311,6 @@ bool SetUpSyncManagers(EcContext& ctx, EcGroup& group, uint16_t slave) noexcept
     group.bus_current = static_cast<int16_t>(group.bus_current + ctx.slaves[slave].bus_current);
     if (!ec_map_from_sii(ctx, slave))
         return Refuse(slave, "its SII cannot be read");
-    // Such a slave may have no PDOs at all, as a coupler has none, but whoever expects some must be told.
-    const EcSlave& record = ctx.slaves[slave];
-    if (record.output_bits == 0 && record.input_bits == 0 && !ctx.coe_mappings[slave].read &&
-        (ec_sii_out_of_reach(ctx, slave, kSiiRxPdos) || ec_sii_out_of_reach(ctx, slave, kSiiTxPdos)))
-        std::printf(
-            "Slave %d lists no PDOs in the part of its SII that is read, and is mapped without process "
-            "data.\n",
-            slave);
     return ec_sm_program(ctx, slave) || Refuse(slave, "it does not confirm its sync managers");
 }
 

@@ -112,11 +112,16 @@ bool ec_map_from_sii(EcContext& ctx, uint16_t slave) noexcept
         ec_mapping_copy_from_twin(ctx, slave);
     if (!sized && !HasProcessData(record))
     {
-        const SiiReader sii(ctx, slave);
+        SiiReader sii(ctx, slave);
         record.input_bits = SizeFromSii(ctx, slave, false);
         record.output_bits = SizeFromSii(ctx, slave, true);
         if (sii.LostARead())
             return false;
+        // Such a slave may have no PDOs at all, as a coupler has none, but whoever expects some must be told.
+        if (!HasProcessData(record) && (sii.OutOfReach(kSiiRxPdos) || sii.OutOfReach(kSiiTxPdos)))
+            std::printf("Slave %d lists no PDOs in the part of its SII that is read, and is mapped without "
+                        "process data.\n",
+                        slave);
     }
     std::printf("     ISIZE:%d %d OSIZE:%d\n", record.input_bits, record.input_bits, record.output_bits);
     return true;
