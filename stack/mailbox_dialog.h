@@ -52,7 +52,7 @@ public:
 
     // These give a working counter above 0 on success. Each message that goes out takes the next counter; one
     // that is posted has no answer. An error reply is the slave's answer to a request that it refuses: it
-    // ends the wait with 0, and settles the request, for nothing else will come.
+    // ends the wait with 0. Since it does not tell which request it refuses, the answer stays owed.
     int32_t Post(MailboxMessage message) noexcept;
     int32_t Send(const MailboxMessage& request) noexcept;
     int32_t Receive() noexcept { return Receive(AnswerTimer()); }
